@@ -1,0 +1,25 @@
+// The QPT_ environment settings, read in one place.
+#pragma once
+
+#include <string>
+
+namespace qpt {
+
+struct Settings {
+    std::string drives;        // QPT_DRIVES: "C=/srv/qpt/c;D=/mnt/proj"
+    std::string backend;       // QPT_BACKEND: "terminal" (default) or "headless"
+    std::string keys;          // QPT_KEYS: key script of the headless backend
+    std::string screen_log;    // QPT_SCREEN_LOG: screen snapshots of the headless backend
+    std::string video_mode;    // QPT_VIDEO_MODE: "7" makes the headless backend monochrome
+    int esc_delay_ms = 25;     // QPT_ESC_DELAY: how long a lone Esc waits for the rest of a sequence
+    std::string lang;          // QPT_LANG: overrides LANG for the national letters
+    std::string shell;         // QPT_SHELL: the program the DOS shell starts
+};
+
+// The settings of this run, read from the environment on first use.
+const Settings& settings();
+
+// Reads the environment again (tests change it between cases).
+void reload_settings();
+
+}  // namespace qpt

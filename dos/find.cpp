@@ -1,0 +1,98 @@
+#include "dos/find.h"
+
+#include <algorithm>
+#include <ctime>
+#include <dirent.h>
+#include <map>
+#include <sys/stat.h>
+
+#include "dos/drives.h"
+#include "dos/names.h"
+
+namespace dos {
+namespace {
+
+void set_dos_time(time_t t, FindEntry& e) {
+    struct tm tm;
+    if (!::localtime_r(&t, &tm) || tm.tm_year < 80) return;
+    e.time = static_cast<uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+    e.date = static_cast<uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+}
+
+FindEntry entry_of(const std::string& host, std::string name) {
+    FindEntry e;
+    e.name = std::move(name);
+    struct stat st;
+    if (::stat(host.c_str(), &st) != 0 && ::lstat(host.c_str(), &st) != 0) {
+        e.attr = ATTR_SYSTEM;   // vanished or unreadable: never shown as a file
+        return e;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        e.attr = ATTR_DIRECTORY;
+    } else if (S_ISREG(st.st_mode)) {
+        e.attr = ATTR_ARCHIVE;
+        e.size = st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+    } else {
+        e.attr = ATTR_SYSTEM;
+    }
+    if (!(st.st_mode & S_IWUSR)) e.attr |= ATTR_READONLY;
+    set_dos_time(st.st_mtime, e);
+    return e;
+}
+
+bool admitted(const FindEntry& e, uint8_t mask) {
+    const uint8_t special = ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY;
+    return (e.attr & special & ~mask) == 0;
+}
+
+}  // namespace
+
+std::vector<FindEntry> read_directory(const std::string& host_dir, bool at_root) {
+    std::vector<FindEntry> out;
+    DIR* dir = ::opendir(host_dir.c_str());
+    if (!dir) return out;
+    // Upper-case name -> host name; the upper-case host name wins, else the
+    // first in byte order.
+    std::map<std::string, std::string> names;
+    while (struct dirent* d = ::readdir(dir)) {
+        std::string host(d->d_name);
+        if (!is_valid_83(host)) continue;
+        std::string upper = to_upper(host);
+        auto it = names.find(upper);
+        if (it == names.end()) names.emplace(upper, host);
+        else if (it->second != upper && (host == upper || host < it->second)) it->second = host;
+    }
+    ::closedir(dir);
+    if (!at_root) {
+        FindEntry dot = entry_of(host_dir, ".");
+        out.push_back(dot);
+        FindEntry dotdot = entry_of(host_dir + "/..", "..");
+        out.push_back(dotdot);
+    }
+    for (const auto& [upper, host] : names) out.push_back(entry_of(host_dir + "/" + host, upper));
+    return out;
+}
+
+int find_first(std::string_view pattern, uint8_t attr, FindSearch& search, FindEntry& found) {
+    search = FindSearch{};
+    size_t cut = pattern.find_last_of("\\/:");
+    std::string_view dir_part = cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
+    std::string_view name_part = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
+    if (name_part.empty()) return -1;
+    DosPath dir;
+    std::string dir_text = dir_part.empty() ? std::string(1, '.') : std::string(dir_part);
+    if (dir_text.back() == ':') dir_text += '.';
+    std::string host;
+    if (!parse_path(dir_text, dir) || !resolve(dir, host)) return -1;
+    for (auto& e : read_directory(host, dir.parts.empty()))
+        if (admitted(e, attr) && wild_match(name_part, e.name)) search.entries.push_back(std::move(e));
+    return find_next(search, found);
+}
+
+int find_next(FindSearch& search, FindEntry& found) {
+    if (search.next >= search.entries.size()) return -1;
+    found = search.entries[search.next++];
+    return 0;
+}
+
+}  // namespace dos

@@ -1,0 +1,52 @@
+// DOS directory search (find first, find next).
+//
+// A search reads its directory once into its own snapshot, so searches can
+// interleave and nest. Order: "." and ".." first (not at a root), then by the
+// upper-case name. Only valid 8.3 host names are visible, in upper case; host
+// names that fold to the same name show once (the upper-case one, else the
+// first in byte order). Directories, hidden and system entries are returned
+// only when their bit is in the search's attribute mask; read-only and
+// archive never filter. A file without owner write permission is read-only;
+// sockets, FIFOs and devices are system entries.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+enum : uint8_t {
+    ATTR_READONLY = 0x01,
+    ATTR_HIDDEN = 0x02,
+    ATTR_SYSTEM = 0x04,
+    ATTR_VOLUME = 0x08,
+    ATTR_DIRECTORY = 0x10,
+    ATTR_ARCHIVE = 0x20,
+};
+
+struct FindEntry {
+    std::string name;      // upper case, as DOS reports it
+    uint8_t attr = 0;
+    uint32_t size = 0;
+    uint16_t time = 0;     // DOS packed time and date of the last change
+    uint16_t date = 0;
+};
+
+struct FindSearch {
+    std::vector<FindEntry> entries;   // the matching entries, in order
+    size_t next = 0;
+};
+
+// Starts a search for a DOS pattern ("C:\QPT\*.LBR", "*.DBF"): 0 and the
+// first entry, or -1 when nothing matches or the directory cannot be read.
+int find_first(std::string_view pattern, uint8_t attr, FindSearch& search, FindEntry& found);
+
+// The next entry of the search: 0, or -1 when there is none left.
+int find_next(FindSearch& search, FindEntry& found);
+
+// The visible entries of a host directory, in search order (no filtering).
+std::vector<FindEntry> read_directory(const std::string& host_dir, bool at_root);
+
+}  // namespace dos

@@ -1,0 +1,74 @@
+#include "dos/drives.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "dos/files.h"
+#include "tests/support/testutil.h"
+
+namespace {
+
+using testutil::TempDir;
+
+class Drives : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testutil::make_dirs(tmp / "c/QPT2");
+        testutil::make_dirs(tmp / "proj/Work/sub");
+        testutil::write_file(tmp / "c/QPT2/keys.hlp", "k");
+        testutil::write_file(tmp / "proj/Work/Plant.SLV", "p");
+        char buf[4096];
+        saved_ = ::getcwd(buf, sizeof buf);
+    }
+    void TearDown() override { (void)::chdir(saved_.c_str()); }
+    TempDir tmp;
+    std::string saved_;
+};
+
+TEST_F(Drives, StartDirectoryUnderAMappedDrive) {
+    dos::init_drives("C=" + tmp / "c" + ";D=" + tmp / "proj", tmp / "proj/Work");
+    EXPECT_EQ(dos::get_drive(), 3);
+    EXPECT_EQ(dos::get_cwd(), "D:\\WORK");
+    EXPECT_EQ(dos::get_cwd(2), "C:\\");
+    EXPECT_EQ(dos::host_path("plant.slv"), tmp / "proj/Work/Plant.SLV");
+    EXPECT_EQ(dos::host_path("c:\\QPT2/\\keys.hlp"), tmp / "c/QPT2/keys.hlp");
+    EXPECT_EQ(dos::host_path("C:\\qpt2\\..\\QPT2\\.\\KEYS.HLP"), tmp / "c/QPT2/keys.hlp");
+    EXPECT_EQ(dos::host_path("\\work\\sub"), tmp / "proj/Work/sub");
+    EXPECT_EQ(dos::host_path("missing.txt"), "");
+    EXPECT_EQ(dos::host_path("new.txt", true), tmp / "proj/Work/NEW.TXT");
+    EXPECT_EQ(dos::host_path("toolongname.txt", true), "");
+}
+
+TEST_F(Drives, UnmappedStartDirectoryBecomesDriveZ) {
+    dos::init_drives("C=" + tmp / "c", tmp / "proj/Work");
+    EXPECT_EQ(dos::get_cwd(), "Z:\\");
+    EXPECT_EQ(dos::host_path("\\plant.slv"), tmp / "proj/Work/Plant.SLV");
+    EXPECT_EQ(dos::host_path("..\\plant.slv"), tmp / "proj/Work/Plant.SLV");   // ".." stops at the root
+}
+
+TEST_F(Drives, ChangeDirectoryPerDrive) {
+    dos::init_drives("C=" + tmp / "c" + ";D=" + tmp / "proj", tmp / "proj/Work");
+    EXPECT_EQ(dos::change_dir("SUB"), 0);
+    EXPECT_EQ(dos::get_cwd(), "D:\\WORK\\SUB");
+    char buf[4096];
+    EXPECT_EQ(std::string(::getcwd(buf, sizeof buf)), tmp / "proj/Work/sub");
+    EXPECT_EQ(dos::change_dir("C:\\qpt2"), 0);   // another drive's directory: the current one stays
+    EXPECT_EQ(dos::get_cwd(), "D:\\WORK\\SUB");
+    EXPECT_EQ(dos::set_drive(2), 0);
+    EXPECT_EQ(dos::get_cwd(), "C:\\QPT2");
+    EXPECT_EQ(std::string(::getcwd(buf, sizeof buf)), tmp / "c/QPT2");
+    EXPECT_EQ(dos::change_dir("nowhere"), -1);
+    EXPECT_EQ(dos::change_dir("KEYS.HLP"), -1);
+    EXPECT_EQ(dos::set_drive(7), -1);
+    EXPECT_EQ(dos::get_cwd(), "C:\\QPT2");
+}
+
+TEST_F(Drives, ExactMatchWinsOverCaseFold) {
+    testutil::write_file(tmp / "proj/Work/plant.slv", "lower");
+    dos::init_drives("D=" + tmp / "proj", tmp / "proj/Work");
+    EXPECT_EQ(dos::host_path("plant.slv"), tmp / "proj/Work/plant.slv");
+    EXPECT_EQ(dos::host_path("Plant.SLV"), tmp / "proj/Work/Plant.SLV");
+    EXPECT_EQ(dos::host_path("PLANT.slv"), tmp / "proj/Work/Plant.SLV");   // first folded name in byte order
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+#include "dos/files.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "dos/drives.h"
+#include "tests/support/testutil.h"
+
+namespace {
+
+using testutil::TempDir;
+
+class Files : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char buf[4096];
+        saved_ = ::getcwd(buf, sizeof buf);
+        dos::init_drives("C=" + tmp / "c", tmp.path());
+    }
+    void TearDown() override { (void)::chdir(saved_.c_str()); }
+    std::string read_all(std::FILE* f) {
+        std::string s;
+        int c;
+        while ((c = std::fgetc(f)) != EOF) s += static_cast<char>(c);
+        return s;
+    }
+    TempDir tmp;
+    std::string saved_;
+};
+
+TEST_F(Files, TextModeReadsCrLfAsLfAndStopsAtCtrlZ) {
+    struct Case { std::string raw, text; } cases[] = {
+        {"a\r\nb\r\n", "a\nb\n"}, {"a\rb\r\r\n", "a\rb\r\n"}, {"end\r", "end\r"},
+        {"x\r\ny\x1aignored\r\n", "x\ny"}, {"\n\n", "\n\n"},
+    };
+    for (const auto& c : cases) {
+        testutil::write_file(tmp / "IN.TXT", c.raw);
+        std::FILE* f = dos::fopen("in.txt", "rt");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(read_all(f), c.text);
+        std::fclose(f);
+        f = dos::fopen("in.txt", "rb");
+        EXPECT_EQ(read_all(f), c.raw.substr(0, c.raw.size()));
+        std::fclose(f);
+    }
+}
+
+TEST_F(Files, CrLfSplitAcrossReadChunks) {
+    std::string raw(64 * 1024 - 1, 'x');
+    raw += "\r\nz";
+    testutil::write_file(tmp / "BIG.TXT", raw);
+    std::FILE* f = dos::fopen("BIG.TXT", "r");
+    std::string text = read_all(f);
+    std::fclose(f);
+    EXPECT_EQ(text, std::string(64 * 1024 - 1, 'x') + "\nz");
+}
+
+TEST_F(Files, TextModeWritesLfAsCrLf) {
+    std::FILE* f = dos::fopen("out.lst", "wt");
+    ASSERT_NE(f, nullptr);
+    std::fputs("one\ntwo\n\r", f);
+    std::fclose(f);
+    EXPECT_EQ(testutil::read_file(tmp / "OUT.LST"), "one\r\ntwo\r\n\r");
+    f = dos::fopen("OUT.LST", "wb");
+    std::fputs("bin\n", f);
+    std::fclose(f);
+    EXPECT_EQ(testutil::read_file(tmp / "OUT.LST"), "bin\n");   // the existing file is reused
+    EXPECT_FALSE(testutil::file_exists(tmp / "out.lst"));
+}
+
+TEST_F(Files, WriteThenReadBackInOneStream) {
+    std::FILE* f = dos::fopen("SLV_ERRS", "w+t");
+    ASSERT_NE(f, nullptr);
+    std::fputs("Line 3 contains errors\n", f);
+    std::rewind(f);
+    EXPECT_EQ(read_all(f), "Line 3 contains errors\n");
+    std::fclose(f);
+    f = dos::fopen("slv_errs", "at");
+    std::fputs("more\n", f);
+    std::fclose(f);
+    EXPECT_EQ(testutil::read_file(tmp / "SLV_ERRS"), "Line 3 contains errors\r\nmore\r\n");
+}
+
+TEST_F(Files, DeleteRenameExists) {
+    testutil::write_file(tmp / "old.dat", "x");
+    EXPECT_TRUE(dos::exists("OLD.DAT"));
+    EXPECT_EQ(dos::rename("OLD.DAT", "new.dat"), 0);
+    EXPECT_TRUE(testutil::file_exists(tmp / "NEW.DAT"));
+    EXPECT_EQ(dos::remove("New.Dat"), 0);
+    EXPECT_FALSE(dos::exists("new.dat"));
+    EXPECT_EQ(dos::remove("new.dat"), -1);
+    EXPECT_EQ(dos::fopen("nosuch.txt", "r"), nullptr);
+    testutil::make_dirs(tmp / "ADIR");
+    EXPECT_EQ(dos::fopen("adir", "r"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#include "dos/find.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "dos/drives.h"
+#include "tests/support/testutil.h"
+
+namespace {
+
+using testutil::TempDir;
+
+std::string names_of(const std::string& pattern, uint8_t attr) {
+    dos::FindSearch s;
+    dos::FindEntry e;
+    std::string out;
+    for (int r = dos::find_first(pattern, attr, s, e); r == 0; r = dos::find_next(s, e)) {
+        if (!out.empty()) out += ' ';
+        out += e.name;
+    }
+    return out;
+}
+
+class Find : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char buf[4096];
+        saved_ = ::getcwd(buf, sizeof buf);
+        testutil::write_file(tmp / "p/b.dbf", "b");
+        testutil::write_file(tmp / "p/A.DBF", "a");
+        testutil::write_file(tmp / "p/105.DBF", "");
+        testutil::write_file(tmp / "p/README", "");
+        testutil::write_file(tmp / "p/long-file-name.dbf", "");
+        testutil::write_file(tmp / "p/Dup.Txt", "");
+        testutil::write_file(tmp / "p/dup.txt", "");
+        testutil::write_file(tmp / "p/ro.txt", "");
+        ::chmod((tmp / "p/ro.txt").c_str(), 0444);
+        testutil::make_dirs(tmp / "p/SUB.DBF");
+        ::mkfifo((tmp / "p/PIPE.DBF").c_str(), 0644);
+        dos::init_drives("C=" + tmp / "c" + ";D=" + tmp / "p", tmp / "p");
+    }
+    void TearDown() override { (void)::chdir(saved_.c_str()); }
+    TempDir tmp;
+    std::string saved_;
+};
+
+TEST_F(Find, PatternsAttributesAndOrder) {
+    struct Case { const char* pattern; uint8_t attr; const char* names; } cases[] = {
+        {"*.DBF", 0x00, "105.DBF A.DBF B.DBF"},
+        {"*.dbf", 0x21, "105.DBF A.DBF B.DBF"},
+        {"*.DBF", 0x10, "105.DBF A.DBF B.DBF SUB.DBF"},
+        {"*.DBF", 0x04, "105.DBF A.DBF B.DBF PIPE.DBF"},
+        {"*.DBF", 0x17, "105.DBF A.DBF B.DBF PIPE.DBF SUB.DBF"},
+        {"105?????.DBF", 0x00, "105.DBF"},
+        {"*", 0x00, "README"},
+        {"*.TXT", 0x00, "DUP.TXT RO.TXT"},
+        {"D:\\SUB.DBF\\*.*", 0x10, ". .."},
+        {"D:\\*.*", 0x10, "105.DBF A.DBF B.DBF DUP.TXT README RO.TXT SUB.DBF"},
+        {"*.XYZ", 0x37, ""},
+        {"NOWHERE\\*.*", 0x37, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(names_of(c.pattern, c.attr), c.names) << c.pattern;
+}
+
+TEST_F(Find, ReadOnlyIsReportedNotFiltered) {
+    dos::FindSearch s;
+    dos::FindEntry e;
+    ASSERT_EQ(dos::find_first("RO.TXT", 0, s, e), 0);
+    EXPECT_EQ(e.attr & dos::ATTR_READONLY, dos::ATTR_READONLY);
+    ASSERT_EQ(dos::find_first("A.DBF", 0, s, e), 0);
+    EXPECT_EQ(e.attr, dos::ATTR_ARCHIVE);
+    EXPECT_EQ(e.size, 1u);
+}
+
+TEST_F(Find, SearchesInterleave) {
+    dos::FindSearch outer, inner;
+    dos::FindEntry a, b;
+    ASSERT_EQ(dos::find_first("*.DBF", 0, outer, a), 0);
+    ASSERT_EQ(dos::find_first("*.TXT", 0, inner, b), 0);
+    EXPECT_EQ(a.name, "105.DBF");
+    EXPECT_EQ(b.name, "DUP.TXT");
+    ASSERT_EQ(dos::find_next(outer, a), 0);
+    EXPECT_EQ(a.name, "A.DBF");
+}
+
+}  // namespace
