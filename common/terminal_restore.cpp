@@ -1,0 +1,16 @@
+#include "common/terminal_restore.h"
+
+#include <atomic>
+
+namespace qpt {
+namespace {
+std::atomic<RestoreFn> g_restore{nullptr};
+}
+
+void set_terminal_restore(RestoreFn fn) { g_restore.store(fn); }
+
+void restore_terminal_now() {
+    if (RestoreFn fn = g_restore.load()) fn();
+}
+
+}  // namespace qpt
