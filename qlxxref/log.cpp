@@ -1,0 +1,87 @@
+#include "qlxxref/log.h"
+
+#include <cstdarg>
+#include <string>
+
+#include "common/program_exit.h"
+#include "dos/files.h"
+
+namespace qlx {
+namespace {
+
+std::string vformat(const char* fmt, va_list ap) {
+    va_list copy;
+    va_copy(copy, ap);
+    int n = std::vsnprintf(nullptr, 0, fmt, copy);
+    va_end(copy);
+    if (n <= 0) return {};
+    std::string out(static_cast<size_t>(n) + 1, '\0');
+    std::vsnprintf(out.data(), out.size(), fmt, ap);
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+void to_log(const std::string& text, bool lf_cr) {
+    std::FILE* f = log_state().log;
+    if (!f) return;
+    std::fwrite(text.data(), 1, text.size(), f);
+    if (lf_cr && !text.empty() && text.back() == '\n') std::fputc('\r', f);
+}
+
+void to_screen(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+LogState& log_state() {
+    static LogState s;
+    return s;
+}
+
+bool open_log(const std::string& dos_name) {
+    close_log();
+    log_state().log = dos::fopen(dos_name, "wb");
+    log_state().name = dos_name;
+    return log_state().log != nullptr;
+}
+
+void close_log() {
+    LogState& s = log_state();
+    if (s.log) std::fclose(s.log);
+    s.log = nullptr;
+}
+
+void log_message(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    std::string text = vformat(fmt, ap);
+    va_end(ap);
+    to_log(text, true);
+    to_screen(text);
+}
+
+void screen_message(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    std::string text = vformat(fmt, ap);
+    va_end(ap);
+    to_screen(text);
+}
+
+void log_raw(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    std::string text = vformat(fmt, ap);
+    va_end(ap);
+    to_log(text, false);
+}
+
+void fatal_exit(int code) {
+    std::fflush(stdout);
+    if (log_state().log) std::fflush(log_state().log);
+    qpt::end_program(code);
+}
+
+}  // namespace qlx

@@ -1,0 +1,34 @@
+// The cross-reference program's messages: the log file and the screen.
+//
+// A logged message goes to the log file with its closing LF written as LF CR,
+// and to the screen (standard output) as it is. Messages of the start-up and
+// the drawing scan go to the screen only.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace qlx {
+
+struct LogState {
+    std::FILE* log = nullptr;   // binary, open for the whole run
+    std::string name;
+};
+
+LogState& log_state();
+
+// Creates (or empties) the log file in binary mode; false when it cannot.
+bool open_log(const std::string& dos_name);
+void close_log();
+
+// Both: the log (closing LF as LF CR) and the screen.
+void log_message(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// The screen only, flushed so that it keeps its place among console writes.
+void screen_message(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// The log only, bytes exactly as formatted.
+void log_raw(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Ends the run: flushes the screen and the log, then leaves through main.
+[[noreturn]] void fatal_exit(int code);
+
+}  // namespace qlx
