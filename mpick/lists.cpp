@@ -35,6 +35,8 @@ bool write_and_close(File f, const std::vector<std::string>& chunks) {
     bool ok = true;
     for (const auto& chunk : chunks)
         if (ok && std::fwrite(chunk.data(), 1, chunk.size(), f.get()) != chunk.size()) ok = false;
+    // An unbuffered stream can count a failed write as done: ask its error flag.
+    ok = ok && std::fflush(f.get()) == 0 && !std::ferror(f.get());
     return std::fclose(f.release()) == 0 && ok;
 }
 

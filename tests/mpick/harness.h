@@ -48,7 +48,7 @@ Outcome capture(F&& f) {
 
 // Drive D is <tmp>/d; the run starts in D:\PROJ (host <tmp>/d/PROJ).
 class ProjectTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         char buf[4096];
         saved_cwd_ = ::getcwd(buf, sizeof buf);
@@ -77,7 +77,7 @@ protected:
         file("A/21401.MHD");
         file("A/21402.MHD");
         for (auto n : {"2140101C.DBF", "2140101A.DBF", "2140102A.DBF", "214010AB.DBF", "21401Z9.DBF", "21401ZA.DBF",
-                       "214010.DBF", "21401.DBF", "21401!!X.DBF", "2140201A.DBF"})
+                       "214010.DBF", "21401A.DBF", "21401.DBF", "21401!!X.DBF", "2140201A.DBF"})
             file(std::string("A/") + n);
         file("A/MSTR.LST", "OLD\r\n");
         ASSERT_EQ(::symlink("..", proj("A/LOOP").c_str()), 0);
