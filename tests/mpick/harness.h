@@ -1,4 +1,4 @@
-// Shared pieces of the module selection tests: a project tree on drive D,
+// Shared helpers of the module selection tests: a project tree on drive D,
 // captured standard output with the program's end, and the selection rules.
 #pragma once
 
