@@ -188,6 +188,7 @@ TEST(Shape, DamagedDirectoriesEndWithoutLooping) {
         {"sound", [](const ShapeLibrary& l) { return l.bytes(); }, 5},
         {"second block links back to the first", patched(lib.block_offset(1) + 2, 1), 5},
         {"first block links to itself", patched(lib.block_offset(0) + 2, 1), 3},
+        {"the fixture's looping library", [](const ShapeLibrary&) { return fixture::looping_library_bytes(); }, 6},
         {"second block of size 0", patched(lib.block_offset(1) + 12, 0), 3},
         {"first block of size 0", patched(lib.block_offset(0) + 12, 0), 0},
         // Its 8 sectors are read as entries up to the end of the file (the
