@@ -5,6 +5,7 @@
 
 #include "dos/drives.h"
 #include "dos/names.h"
+#include "qlxxref/log.h"
 #include "tests/qlxxref/fixture_tree.h"
 
 namespace {
@@ -256,6 +257,17 @@ TEST_F(WorkDbTest, FailuresEndTheRun) {
     screen = screen_of([] { read_entry_at(work_db().output.data, 0); }, &code);
     EXPECT_EQ(code, 1);
     EXPECT_EQ(screen, "Error on work file ouptfile.dat ... Exiting\n");
+
+    // A write that fails (a full disk): in the log too, once it exists.
+    ASSERT_TRUE(open_log("10501xrf.log"));
+    {
+        fixture::FileSizeLimit limit(300);
+        screen = screen_of([this] { for (int i = 0; i < 10; ++i) file_ref('I', "D" + std::to_string(i), "10501A1A.DBF", 8, "R"); }, &code);
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(screen, "Error on work file inptfile.dat ... Exiting\n");
+    close_log();
+    EXPECT_EQ(read_file(tmp / "10501XRF.LOG"), "Error on work file inptfile.dat ... Exiting\n\r");
 }
 
 }  // namespace
