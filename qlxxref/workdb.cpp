@@ -59,7 +59,7 @@ DescriptionRecord read_desc_checked(const Store& store, int32_t offset, bool& ok
     return ok ? decode_description(buf) : DescriptionRecord{};
 }
 
-// The Part's walk of one bucket chain.
+// The walk of one bucket chain, newest description first.
 int32_t walk_bucket_chain(const Store& store, int32_t head, std::string_view desc, DescriptionRecord& found) {
     for (int32_t at = head; at != NO_RECORD;) {
         DescriptionRecord r = read_description_at(store, at);

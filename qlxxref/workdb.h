@@ -115,7 +115,7 @@ struct Store {
     bool by_desc_valid = true;   // false once a record's text was rewritten
 };
 
-// The whole database: the module state of the Part's routines.
+// The whole database: the state of this module.
 struct WorkDb {
     Store input;
     Store output;

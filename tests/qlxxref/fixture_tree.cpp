@@ -74,10 +74,10 @@ void QlxTest::TearDown() {
     (void)::chdir(saved_cwd.c_str());
 }
 
-void QlxTest::init_drives(const std::string& spec, const std::string& start) {
+void QlxTest::init_drives(const std::string& drives, const std::string& start) {
     std::string c = "C=" + tmp.path() + "/c";
     testutil::make_dirs(tmp.path() + "/c");
-    dos::init_drives(spec.empty() ? c : c + ";" + spec, start);
+    dos::init_drives(drives.empty() ? c : c + ";" + drives, start);
     (void)::chdir(start.c_str());
 }
 

@@ -49,7 +49,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
     // Maps extra drives ("D=/host/dir"), with the start directory `start`.
-    void init_drives(const std::string& spec, const std::string& start);
+    void init_drives(const std::string& drives, const std::string& start);
     // Runs `body` with the screen (standard output) captured; `exit_code`
     // gets the code the run ended with, or -1 when `body` returned.
     static std::string screen_of(const std::function<void()>& body, int* exit_code = nullptr);

@@ -138,7 +138,7 @@ TEST_F(WorkDbTest, DescriptionEqualityAndHash) {
     EXPECT_EQ(is_blank_description("  \xA0 "), 0);
 }
 
-// The Part's lookup, walked on the files themselves.
+// The lookup by the bucket chain, walked on the files themselves.
 int32_t chain_lookup(Store& store, const std::string& desc) {
     for (int32_t at = read_bucket(store, hash_description(desc)); at != NO_RECORD;) {
         DescriptionRecord r = read_description_at(store, at);
