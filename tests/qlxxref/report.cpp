@@ -46,6 +46,7 @@ TEST_F(Report, LinesOrderAndKinds) {
     file_ref('O', "FLOW LOW", "10503A1A.DBF", 8, "K603-08.08");
     file_ref('O', "PUMP RUN", "10501A1A.DBF", 7, "K401-09.09");
 
+    flush_work_files();
     std::string before = read_file(tmp / "OUPTFILE.DAT") + read_file(tmp / "INPTFILE.DAT") +
                          read_file(tmp / "FILEINFO.DAT");
     std::string screen = screen_of([] { report_unresolved(true); });
@@ -62,6 +63,7 @@ TEST_F(Report, LinesOrderAndKinds) {
     close_log();
     EXPECT_EQ(read_file(tmp / "10501XRF.LOG"), log_form(expect));
     // The report only reads.
+    flush_work_files();
     EXPECT_EQ(read_file(tmp / "OUPTFILE.DAT") + read_file(tmp / "INPTFILE.DAT") + read_file(tmp / "FILEINFO.DAT"),
               before);
 }

@@ -1,7 +1,10 @@
 #include "qlxxref/workdb.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "dos/drives.h"
 #include "dos/names.h"
@@ -49,7 +52,10 @@ std::string bucket_of(const std::string& index, int b) { return index.substr(4 *
 
 class WorkDbTest : public fixture::QlxTest {
 protected:
-    std::string file(const char* name) { return read_file(tmp / dos::to_upper(name)); }
+    std::string file(const char* name) {
+        flush_work_files();
+        return read_file(tmp / dos::to_upper(name));
+    }
 };
 
 TEST_F(WorkDbTest, FilesTheFirstAndSecondReferenceOfADescription) {
@@ -235,6 +241,28 @@ TEST_F(WorkDbTest, WorkFilesAreDeletedWhereTheyWereMade) {
     EXPECT_EQ(read_file(tmp / "DWG/INPTINDX.DAT"), "keep");
 }
 
+TEST_F(WorkDbTest, HeldBackWritesReachTheFilesAtTheEnd) {
+    // However the program ends, also after a fatal end caught at main.
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        open_db();
+        for (int i = 0; i < 3; ++i) file_ref('O', "D" + std::to_string(i), "10501A1A.DBF", 8, "R");
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(read_file(tmp / "OUPTFILE.DAT").size(), 3u * (ENTRY_RECORD_SIZE + DESC_RECORD_SIZE));
+    EXPECT_EQ(read_file(tmp / "FILEINFO.DAT").size(), size_t(FILEINFO_RECORD_SIZE));
+
+    // Past the held-back limit the files follow without a flush.
+    open_db();
+    for (int i = 0; i < 20000; ++i) file_ref('I', "D" + std::to_string(i), "10501A1A.DBF", 8, "R");
+    EXPECT_GT(read_file(tmp / "INPTFILE.DAT").size(), MAX_DIRTY_PAGES * WORK_PAGE_SIZE);
+    close_work_files();
+    EXPECT_EQ(read_file(tmp / "INPTFILE.DAT"), work_db().input.data.image);
+}
+
 TEST_F(WorkDbTest, FailuresEndTheRun) {
     // A work file that cannot be opened.
     testutil::make_dirs(tmp / "OUPTFILE.DAT");
@@ -262,7 +290,10 @@ TEST_F(WorkDbTest, FailuresEndTheRun) {
     ASSERT_TRUE(open_log("10501xrf.log"));
     {
         fixture::FileSizeLimit limit(300);
-        screen = screen_of([this] { for (int i = 0; i < 10; ++i) file_ref('I', "D" + std::to_string(i), "10501A1A.DBF", 8, "R"); }, &code);
+        screen = screen_of([this] { 
+            for (int i = 0; i < 10; ++i) file_ref('I', "D" + std::to_string(i), "10501A1A.DBF", 8, "R");
+            flush_work_files();
+        }, &code);
     }
     EXPECT_EQ(code, 1);
     EXPECT_EQ(screen, "Error on work file inptfile.dat ... Exiting\n");
