@@ -9,9 +9,9 @@
 // 32-bit byte offset into its own file, -1 ends every chain. All chains run
 // newest first.
 //
-// Every work file is mirrored in memory and written through at once, so the
-// files on disk always hold exactly the bytes the algorithms wrote, while the
-// chain walks read memory. Descriptions and drawing paths are also indexed in
+// Every work file is mirrored in memory: the chain walks read memory, and
+// the writes reach the file in pages (see WORK_PAGE_SIZE), so the file ends
+// up holding exactly the bytes the record-by-record algorithms write. Descriptions and drawing paths are also indexed in
 // memory; a lookup still returns what the bucket chain or the fileinfo list
 // would give. Every read, write and seek is checked: a failure ends the run
 // with "Error on work file %s ... Exiting" unless a routine has its own text.
