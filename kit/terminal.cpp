@@ -78,14 +78,26 @@ void on_cont(int) {
     std::signal(SIGTSTP, on_tstp);
 }
 
-void install_handlers() {
-    for (int sig : FATAL_SIGNALS) {
+// Which fatal signals had no handler of the program's before curses put its
+// own in: those get ours. A program's own trap (the break handlers) stays;
+// it restores the terminal itself through the shared hook.
+struct FreeSignals {
+    bool free[sizeof FATAL_SIGNALS / sizeof FATAL_SIGNALS[0]] = {};
+};
+
+FreeSignals free_signals() {
+    FreeSignals f;
+    for (size_t i = 0; i < sizeof FATAL_SIGNALS / sizeof FATAL_SIGNALS[0]; ++i) {
         struct sigaction old{};
-        sigaction(sig, nullptr, &old);
-        // A program's own trap (the break handlers) stays; it restores the
-        // terminal itself through the shared hook.
-        if (old.sa_handler == SIG_DFL) std::signal(sig, on_fatal);
+        sigaction(FATAL_SIGNALS[i], nullptr, &old);
+        f.free[i] = old.sa_handler == SIG_DFL;
     }
+    return f;
+}
+
+void install_handlers(const FreeSignals& f) {
+    for (size_t i = 0; i < sizeof FATAL_SIGNALS / sizeof FATAL_SIGNALS[0]; ++i)
+        if (f.free[i]) std::signal(FATAL_SIGNALS[i], on_fatal);
     struct sigaction sa{};
     sa.sa_handler = on_winch;
     sigemptyset(&sa.sa_mask);
@@ -264,6 +276,10 @@ private:
         std::setlocale(LC_CTYPE, "");
         const char* cs = nl_langinfo(CODESET);
         if (!cs || std::strcmp(cs, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+        FreeSignals free = free_signals();
+        // Curses keeps the modes it finds as the ones to give back: the
+        // terminal's own, not the single-key mode of the key checks.
+        tcsetattr(g_restore.fd, TCSANOW, &g_restore.saved);
         int fd2 = ::dup(g_restore.fd);
         tty_ = fd2 >= 0 ? ::fdopen(fd2, "r+") : nullptr;
         if (tty_) screen_ = newterm(nullptr, tty_, tty_);
@@ -287,7 +303,7 @@ private:
         append_cap("sgr0");
         append_cap("cnorm");
         append_cap("rmcup");
-        install_handlers();
+        install_handlers(free);
     }
 
     bool too_small() const { return LINES < KIT_SCREEN_ROWS || COLS < KIT_SCREEN_COLS; }

@@ -33,6 +33,13 @@ grep -qF "æ" "$out/pane" || { echo "no national letter"; cat "$out/pane"; exit 
 tmux -L "$sock" capture-pane -e -p -t demo > "$out/colours"
 grep -q '44m\|;44;\|\[44;' "$out/colours" || { echo "no blue background"; exit 1; }
 
+# Too small a terminal gets a notice; the screen comes back when it is
+# resized again.
+tmux -L "$sock" resize-window -t demo -x 60 -y 20
+wait_for "at least 80 columns"
+tmux -L "$sock" resize-window -t demo -x 80 -y 25
+wait_for "A window of the kit"
+
 tmux -L "$sock" send-keys -t demo x
 wait_for "Do you like it? (Y/N)"
 tmux -L "$sock" send-keys -t demo q
@@ -44,4 +51,21 @@ i=0
 while [ $i -lt 100 ] && ! grep -q EXITED "$out/stdout" 2>/dev/null; do sleep 0.1; i=$((i + 1)); done
 grep -qx "answer=Y" "$out/stdout" || { echo "stdout:"; cat "$out/stdout"; exit 1; }
 grep -qx "EXITED 0" "$out/stdout" || { cat "$out/stdout"; exit 1; }
+
+# A fatal signal while the screen is live still gives the terminal back.
+tmux -L "$sock" new-session -d -s killed -x 80 -y 25 \
+    "stty -g > '$out/before'; env QPT_BACKEND=terminal '$demo' & echo \$! > '$out/pid'; wait; stty -g > '$out/after'; sleep 30" || exit 1
+i=0
+while [ $i -lt 100 ]; do
+    tmux -L "$sock" capture-pane -p -t killed > "$out/pane2" 2>/dev/null
+    grep -qF "Press any key" "$out/pane2" && break
+    sleep 0.1
+    i=$((i + 1))
+done
+grep -qF "Press any key" "$out/pane2" || { echo "second demo did not start"; cat "$out/pane2"; exit 1; }
+kill -TERM "$(cat "$out/pid")"
+i=0
+while [ $i -lt 100 ] && [ ! -s "$out/after" ]; do sleep 0.1; i=$((i + 1)); done
+cmp -s "$out/before" "$out/after" || { echo "terminal modes not restored after SIGTERM"; exit 1; }
+
 echo "kitdemo in tmux: ok"
