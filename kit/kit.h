@@ -514,7 +514,8 @@ void kit_pick_menu_free(KitPickMenu* pm);
 // keys already queued (the script syntax of QPT_KEYS), logging nothing.
 // For the kit's and the library's own tests.
 void kit_test_start(const std::string& key_script = "");
-// The next n window shows fail as if memory had run out.
+// The next n shows of windows with KIT_WOPT_SAVE_UNDER fail as if the copy of
+// the cells under them could not be made.
 void kit_test_fail_shows(int n);
 // Screen snapshots and tones the headless backend has produced, in the
 // QPT_SCREEN_LOG format.
