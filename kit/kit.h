@@ -17,7 +17,7 @@
 // - Texts are single code page bytes (code page 437, or 865 when the language
 //   is "no"); the backends draw them as their Unicode characters.
 //
-// Interface history: first version. Changes are noted here when made.
+// Interface history: first version; added since: kit_take_key.
 #pragma once
 
 #include <array>
@@ -359,8 +359,12 @@ const char* kit_blank_string(int count);
 int kit_read_key();
 // The same; the repeat count is always 1.
 int kit_read_key_count(int* count);
-// Whether a key is waiting, without taking it.
+// Whether a key is waiting, without taking it. Never takes the terminal over
+// (it may put it in single-key mode) and is false without a terminal.
 bool kit_key_waiting();
+// Takes a key that is waiting without showing the screen (the banner pause);
+// 0 when none is waiting.
+int kit_take_key();
 
 // ---------------------------------------------------------------- memory files
 
@@ -461,7 +465,9 @@ int kit_view_end_step(KitEvent& ev);
 int kit_key_escape(KitEvent& ev);        // ends the run with KIT_EVENT_ESC
 int kit_key_select(KitEvent& ev);        // ends the run with KIT_EVENT_SELECT
 int kit_key_beep(KitEvent& ev);          // a short tone; goes on
-int kit_key_default_action(KitEvent& ev);// nothing; goes on
+// In a pick menu with KIT_PICK_LETTERS it moves the choice to the row whose
+// first non-blank character is the key (any case); otherwise nothing. Goes on.
+int kit_key_default_action(KitEvent& ev);
 
 // Runs the kit's viewer on a window with an attached memory file: shows the
 // window if it is not shown, draws the view, then reads keys and calls the
