@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <string>
 
-#include "common/settings.h"
 #include "dos/drives.h"
 #include "kit/kit.h"
 #include "tests/support/testutil.h"
@@ -32,15 +30,9 @@ Bytes with(Bytes b, const Bytes& changes) {
 class Colors : public ::testing::Test {
 protected:
     void SetUp() override { start(false); }
-    void TearDown() override {
-        unsetenv("QPT_VIDEO_MODE");
-        qpt::reload_settings();
-    }
     void start(bool mono) {
-        if (mono) setenv("QPT_VIDEO_MODE", "7", 1);
-        else unsetenv("QPT_VIDEO_MODE");
-        qpt::reload_settings();
         kit::kit_test_start("");
+        if (mono) kit::kit_set_video_mode(7);
         scr::color_state() = {};
         dos::init_drives("C=" + tmp.path(), tmp.path());
     }
@@ -54,7 +46,7 @@ protected:
 
 TEST_F(Colors, CurrentKeys) {
     struct Case {
-        const char* lines;
+        std::string lines;
         Bytes changes;
         int sound;
     };
@@ -74,7 +66,7 @@ TEST_F(Colors, CurrentKeys) {
         {"SOUND = OFF\nSOUND = ON\n", {}, 1},
         {"NOSUCH = Red on Blue\n", {}, 1},
         // A line is read 79 characters at a time; the rest counts as a line.
-        {(";" + std::string(78, '-') + "LMSG = White on Blue\n").c_str(), {{45, 0x1F}}, 1},
+        {";" + std::string(78, '-') + "LMSG = White on Blue\n", {{45, 0x1F}}, 1},
     };
     for (const Case& c : cases) {
         scr::color_state() = {};
@@ -169,8 +161,6 @@ TEST(ColorMapping, NamesAndVideoModes) {
     EXPECT_EQ(scr::color_name_value("Blue", true), 16);
     EXPECT_EQ(scr::color_name_value("Purple", false), 7);
     EXPECT_EQ(scr::color_name_value("Purple", true), 0);
-    unsetenv("QPT_VIDEO_MODE");
-    qpt::reload_settings();
     kit::kit_test_start("");
     EXPECT_EQ(scr::map_color_for_mode(1), 4);
     EXPECT_EQ(scr::map_color_for_mode(12), 9);
