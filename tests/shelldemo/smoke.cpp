@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -58,9 +59,13 @@ TEST(ShellSmoke, ShellStartsAndReturnsInATerminal) {
     if (testutil::run({"/usr/bin/env", "tmux", "-V"}).exit_code != 0) GTEST_SKIP() << "tmux is not installed";
     testutil::TempDir t;
     const std::string marks = t / "marks";
+    // The shell without job control stays in the program's process group, so
+    // a Ctrl-C typed in it reaches the waiting program too.
+    testutil::write_file(t / "shell", "#!/bin/sh\nexec /bin/sh +m\n");
+    ASSERT_EQ(::chmod((t / "shell").c_str(), 0755), 0);
     Tmux tm(t / "tmux.sock");
     auto started = tm.tmux({"new-session", "-d", "-s", "demo", "-x", "80", "-y", "25", "-c", t.path(),
-                            "env", "QPT_SHELL=/bin/sh", "QPT_BACKEND=terminal", "SHELL=/bin/false",
+                            "env", "QPT_SHELL=" + t / "shell", "QPT_BACKEND=terminal", "SHELL=/bin/false",
                             std::string(QPT_BIN_DIR) + "/shelldemo", marks});
     ASSERT_EQ(started.exit_code, 0) << started.err;
 
