@@ -68,7 +68,7 @@ int read_into(const std::string& path, KitMemFile* mf) {
 }
 
 // The memory file of the named help file, nullptr when none is to be shown.
-// `tried` tells whether the file could be opened (else default.hlp follows).
+// `opened` tells whether the file could be opened (else default.hlp follows).
 KitMemFile* load_named(const std::string& path, bool& opened) {
     std::int32_t lines = 0;
     int width = 0;
