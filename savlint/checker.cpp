@@ -20,6 +20,13 @@ bool equal_letters_nocase(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string_view trimmed(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && is_white(s[b])) ++b;
+    while (e > b && is_white(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 }  // namespace
@@ -68,29 +75,24 @@ void reset_checker_state() {
     fb::fb_reset_state();
 }
 
-std::string trim_copy(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && is_white(s[b])) ++b;
-    while (e > b && is_white(s[e - 1])) --e;
-    return std::string(s.substr(b, e - b));
-}
+std::string trim_copy(std::string_view s) { return std::string(trimmed(s)); }
 
 int is_known_model(std::string_view name) {
-    std::string t = trim_copy(name);
+    std::string_view t = trimmed(name);
     for (int i = 0; module_model_table[i]; ++i)
         if (equal_letters_nocase(t, module_model_table[i])) return 1;
     return 0;
 }
 
 int subset_model_index(std::string_view name) {
-    std::string t = trim_copy(name);
+    std::string_view t = trimmed(name);
     for (int i = 0; i < SLV_SUBSET_COUNT; ++i)
         if (equal_letters_nocase(t, subset_model_table[i])) return i;
     return -1;
 }
 
 int option_keyword_value(std::string_view keyword, char letter) {
-    std::string t = trim_copy(keyword);
+    std::string_view t = trimmed(keyword);
     auto look = [&](const OptionRow* rows, int n) {
         for (int i = 0; i < n; ++i)
             if (equal_letters_nocase(t, rows[i].keyword)) return static_cast<int>(rows[i].value);
@@ -155,11 +157,11 @@ int parse_slv_record(slv_record& record, const char* text) {
         record.option = static_cast<uint16_t>(value);
     }
     for (int i = 0; i < 3; ++i) fb::put_field(&record.numbers[i], *f[1 + i]);
-    std::string model = trim_copy(f[5]->text);
+    std::string_view model = trimmed(f[5]->text);
     model.copy(record.model, sizeof record.model - 1);
     record.model[std::min(model.size(), sizeof record.model - 1)] = '\0';
     record.subset = static_cast<int16_t>(subset_model_index(model));
-    std::string name = trim_copy(f[6]->text);
+    std::string_view name = trimmed(f[6]->text);
     record.name_first = name.empty() ? '\0' : name[0];
     return is_letter(record.name_first) ? 1 : 0;
 }

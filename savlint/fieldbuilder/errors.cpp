@@ -71,10 +71,7 @@ void print_frame() {
 
 }  // namespace
 
-FbState& fb_state() {
-    static FbState state;
-    return state;
-}
+constinit FbState g_fb_state;
 
 void fb_reset_state() { fb_state() = FbState{}; }
 

@@ -90,7 +90,8 @@ struct FbState {
     fb_record_def meta_definition;
 };
 
-FbState& fb_state();
+extern constinit FbState g_fb_state;
+inline FbState& fb_state() { return g_fb_state; }
 void fb_reset_state();   // a fresh builder, for tests
 
 // --- Definitions and error reporting -------------------------------------

@@ -135,45 +135,61 @@ int join_quoted_strings(char* buffer, int close_pos, int open_pos) {
     return close_pos;
 }
 
+// Reads stored characters into buffer until room of them are stored or a
+// line feed is; control characters other than tab and line feed are dropped
+// and take no room. Returns the count stored (terminated); sets eof when the
+// file ended first.
+int fill_line(char* buffer, int room, std::FILE* f, bool& eof) {
+    int n = 0;
+    eof = false;
+    while (n < room) {
+        const int want = room - n;
+        // fgets stops at a line feed and copies NUL bytes too: the sentinel
+        // fill finds where its terminator really stands.
+        std::memset(buffer + n, '\n', static_cast<size_t>(want) + 1);
+        if (!std::fgets(buffer + n, want + 1, f)) {
+            eof = true;
+            break;
+        }
+        const char* end = static_cast<const char*>(::memrchr(buffer + n, '\0', static_cast<size_t>(want) + 1));
+        const int got = static_cast<int>(end - (buffer + n));
+        int w = n;
+        for (int i = n; i < n + got; ++i) {
+            unsigned char c = static_cast<unsigned char>(buffer[i]);
+            if (c >= 32 || c == '\t' || c == '\n') buffer[w++] = static_cast<char>(c);
+        }
+        n = w;
+        if (n > 0 && buffer[n - 1] == '\n') break;
+    }
+    buffer[n] = '\0';
+    return n;
+}
+
 int read_variable_line(char* buffer, int room, std::FILE* f) {
     FbState& st = fb_state();
-    int n = 0;
     for (;;) {
-        if (n >= room) {
+        bool eof = false;
+        int n = fill_line(buffer, room, f, eof);
+        if (eof && std::ferror(f)) {
+            st.fb_last_error = FB_READERR;
+            return 0;
+        }
+        bool line_feed = n > 0 && buffer[n - 1] == '\n';
+        if (line_feed || (eof && n > 0)) ++st.fb_line_no;
+        if (!line_feed && !eof) {
             if (n > 0 && buffer[0] == '*') {   // a comment longer than the room
                 skip_counted(f);
-                n = 0;
                 continue;
             }
-            buffer[n] = '\0';
-            return 1;
+            return 1;   // the room is used up; the rest of the line stays unread
         }
-        int c = next_char(f);
-        if (c == EOF) {
-            buffer[n] = '\0';
-            if (std::ferror(f)) {
-                st.fb_last_error = FB_READERR;
-                return 0;
-            }
-            if (n == 0) return -1;
-            ++st.fb_line_no;
-            if (buffer[0] == '*' || fb_is_blank(buffer)) {
-                buffer[0] = '\0';
-                return -1;
-            }
-            return 1;
+        if (n == 0) return -1;
+        if (buffer[0] == '*' || fb_is_blank(buffer)) {
+            buffer[0] = '\0';
+            if (eof) return -1;
+            continue;
         }
-        if (c == '\n') {
-            ++st.fb_line_no;
-            buffer[n++] = '\n';
-            buffer[n] = '\0';
-            if (buffer[0] == '*' || fb_is_blank(buffer)) {
-                n = 0;
-                continue;
-            }
-            return 1;
-        }
-        if (c == '\t' || c >= 32) buffer[n++] = static_cast<char>(c);
+        return 1;
     }
 }
 
