@@ -62,7 +62,12 @@ void scan_directory(Walk& w) {
             abort_program();
         }
         copy_module_file_name(w.log, entry, found);
-        w.list.push_back(std::move(entry));
+        try {
+            w.list.push_back(std::move(entry));
+        } catch (const std::bad_alloc&) {
+            msg_alloc_error(w.log, "GIVE_ALLMOD_CHILDREN");
+            abort_program();
+        }
     }
     for (int r = dos::find_first("*.*", dos::ATTR_DIRECTORY, search, found); r == 0;
          r = dos::find_next(search, found)) {

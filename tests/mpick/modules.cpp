@@ -62,6 +62,28 @@ TEST_F(Scan, ModuleInADirectoryTooLongForItsFieldEndsTheRun) {
               "Please report this problem\n");
 }
 
+// The directory field holds 64 characters: a module at exactly 64 is kept,
+// one character more ends the run.
+TEST_F(Scan, DirectoryFieldBoundary) {
+    const std::string levels = "LEVEL001/LEVEL002/LEVEL003/LEVEL004/LEVEL005/LEVEL006/";
+    file(levels + "AB/77701.MHD");
+    start();
+    mpick::AllmodList list;
+    auto r = capture([&] { mpick::MAKE_ALLMOD_LIST(nullptr, list, 0); });
+    EXPECT_EQ(r.code, -1);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].directory.size(), 64u);
+    EXPECT_EQ(list[0].directory, "D:\\PROJ\\LEVEL001\\LEVEL002\\LEVEL003\\LEVEL004\\LEVEL005\\LEVEL006\\AB");
+
+    file(levels + "ABC/77702.MHD");
+    list.clear();
+    r = capture([&] { mpick::MAKE_ALLMOD_LIST(nullptr, list, 0); });
+    EXPECT_EQ(r.code, 255);
+    EXPECT_EQ(r.out,
+              "\nInternal Error - Memory Allocation Problem in the \"MAKE_ALLMOD_LIST\" routine.\n"
+              "Please report this problem\n");
+}
+
 TEST(ModuleName, FiveCharactersNeverPastThePoint) {
     struct Case { const char* file; const char* module; } cases[] = {
         {"21401.MHD", "21401"}, {"123.MHD", "123"}, {"ABCDEFGH.CFG", "ABCDE"}, {"2140.CFG", "2140"}, {"X", "X"},
