@@ -263,6 +263,15 @@ TEST_F(Scan, PlantedLinkIsNotFollowed) {
     EXPECT_EQ(read_file(tmp / "victim"), "precious");
 }
 
+TEST_F(Scan, PlantedFifoIsRefused) {
+    // Neither blocks nor is written through.
+    write_file(proj() + "/10501A1A.DBF", "");
+    ASSERT_EQ(::mkfifo((proj() + "/LIST.DAT").c_str(), 0644), 0);
+    int code = 0;
+    EXPECT_EQ(build(MODULE_SCOPE, false, &code), "can't create list.dat in root directory\n");
+    EXPECT_EQ(code, 1);
+}
+
 TEST_F(Scan, FailedListWriteEndsWith255) {
     write_file(proj() + "/10501A1A.DBF", "");
     write_file(proj() + "/10501A2A.DBF", "");
