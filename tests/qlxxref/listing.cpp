@@ -111,14 +111,15 @@ TEST_F(Listing, WholeFileLayout) {
 TEST_F(Listing, RowOrderIsStable) {
     open_db();
     const std::string a = "10501A1A.DBF";
-    for (const char* d : {"AB C", "XY", "ABD", "X Y", "AB B"}) {
+    for (const char* d : {"AB C", "XY", "\xE9T", "ABD", "X Y", "AB B"}) {
         file_ref('O', d, a, 8, d);
         file_ref('I', d, "10501B1A.DBF", 8, "IN");
     }
     screen_of([] { print_cross_reference("10501xrf.out"); });
     // Chain order is newest first: "X Y" before "XY", which compare equal.
+    // Bytes compare unsigned: 0xE9 after every ASCII letter.
     std::string expect = outputs_heading(a);
-    for (const char* d : {"AB B", "AB C", "ABD", "X Y", "XY"})
+    for (const char* d : {"AB B", "AB C", "ABD", "X Y", "XY", "\xE9T"})
         expect += head(d, d) + partner("IN", "10501B1A") + "\n\r\n\r";
     EXPECT_EQ(table(listing(), a, "Outputs"), expect);
 }

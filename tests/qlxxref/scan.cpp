@@ -188,6 +188,30 @@ TEST_F(Scan, HintOnAnotherDrive) {
     EXPECT_EQ(next_list_entry(path), 0);
 }
 
+TEST_F(Scan, VerboseTraceOfDeepAndFlatWalks) {
+    // A deep walk names its directory pattern once, before its first
+    // directory search (the semi-deep walk names it at every call).
+    struct Case { Structure s; const char* screen; } cases[] = {
+        {Structure::deep,
+         "I have concluded that there is a deep structure\n"
+         "PCU pattern is L1\\P05\n"
+         "Checking file L1\\P05\\10501A1A.DBF\n"
+         "Checking file L1\\P05\\10502A1A.DBF\n"},
+        {Structure::flat,
+         "I have concluded that there is a flat structure\n"
+         "Checking file 10501A1A.DBF\n"
+         "Checking file 10502A1A.DBF\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        testutil::TempDir dir;
+        fixture::write_drawings(dir.path(), c.s, {"10501A1A.DBF", "10502A1A.DBF", "10601A1A.DBF"});
+        reset_scan_state();
+        init_drives("", dir.path());
+        EXPECT_EQ(build(PCU_SCOPE, true), c.screen);
+    }
+}
+
 TEST_F(Scan, HintForms) {
     struct Case {
         std::string mhd;      // bytes of 10501.MHD in the start directory
@@ -237,6 +261,15 @@ TEST_F(Scan, PlantedLinkIsNotFollowed) {
     EXPECT_EQ(build(MODULE_SCOPE, false, &code), "can't create list.dat in root directory\n");
     EXPECT_EQ(code, 1);
     EXPECT_EQ(read_file(tmp / "victim"), "precious");
+}
+
+TEST_F(Scan, PlantedFifoIsRefused) {
+    // Neither blocks nor is written through.
+    write_file(proj() + "/10501A1A.DBF", "");
+    ASSERT_EQ(::mkfifo((proj() + "/LIST.DAT").c_str(), 0644), 0);
+    int code = 0;
+    EXPECT_EQ(build(MODULE_SCOPE, false, &code), "can't create list.dat in root directory\n");
+    EXPECT_EQ(code, 1);
 }
 
 TEST_F(Scan, FailedListWriteEndsWith255) {

@@ -217,6 +217,154 @@ TEST_F(WorkDbTest, LookupsAgreeWithTheChainWalk) {
     }
 }
 
+// The database as the algorithms describe it, one record at a time on
+// plain byte files: chain walks for every lookup, the fileinfo list walked
+// for every link, every write at once. What it leaves must be what the
+// database leaves on disk.
+struct LiteralDb {
+    struct File {
+        std::string bytes;
+        void write(int32_t at, const uint8_t* p, size_t n) {
+            if (bytes.size() < at + n) bytes.resize(at + n, '\0');
+            bytes.replace(at, n, reinterpret_cast<const char*>(p), n);
+        }
+        const uint8_t* at(int32_t off) const { return reinterpret_cast<const uint8_t*>(bytes.data() + off); }
+        int32_t get32(int32_t off) const {
+            uint32_t u = 0;
+            for (int i = 0; i < 4; ++i) u |= uint32_t(at(off)[i]) << (8 * i);
+            return int32_t(u);
+        }
+        void put32(int32_t off, int32_t v) {
+            uint8_t b[4];
+            for (int i = 0; i < 4; ++i) b[i] = uint8_t(uint32_t(v) >> (8 * i));
+            write(off, b, 4);
+        }
+    };
+    File index[2], data[2], fileinfo;   // [0] inputs, [1] outputs
+    int32_t head = NO_RECORD;
+
+    LiteralDb() {
+        for (int b = 0; b < NUM_BUCKETS; ++b) {
+            index[0].put32(4 * b, NO_RECORD);
+            index[1].put32(4 * b, NO_RECORD);
+        }
+    }
+    int32_t find(int s, std::string_view desc, DescriptionRecord& out) const {
+        for (int32_t at = index[s].get32(4 * hash_description(desc)); at != NO_RECORD;) {
+            DescriptionRecord r = decode_description(data[s].at(at));
+            if (same_description(desc, desc_text(r)) == 0) {
+                out = r;
+                return at;
+            }
+            at = r.next_desc;
+        }
+        return NO_RECORD;
+    }
+    void write_entry(int s, int32_t at, const EntryRecord& e) {
+        uint8_t b[ENTRY_RECORD_SIZE];
+        encode(e, b);
+        data[s].write(at, b, sizeof b);
+    }
+    void write_desc(int s, int32_t at, const DescriptionRecord& r) {
+        uint8_t b[DESC_RECORD_SIZE];
+        encode(r, b);
+        data[s].write(at, b, sizeof b);
+    }
+    int32_t file(char direction, DescriptionRecord& rec, EntryRecord& e, const std::string& path) {
+        int s = direction == 'I' ? 0 : 1;
+        DescriptionRecord stored;
+        int32_t d = find(s, desc_text(rec), stored);
+        int32_t end = int32_t(data[s].bytes.size());
+        if (d == NO_RECORD) {
+            e.desc_offset = end + ENTRY_RECORD_SIZE;
+            write_entry(s, end, e);
+            rec.first_entry = end;
+            int bucket = hash_description(desc_text(rec));
+            rec.next_desc = index[s].get32(4 * bucket);
+            write_desc(s, end + ENTRY_RECORD_SIZE, rec);
+            index[s].put32(4 * bucket, end + ENTRY_RECORD_SIZE);
+        } else {
+            e.next_in_desc = stored.first_entry;
+            stored.first_entry = end;
+            rec.first_entry = end;
+            e.desc_offset = d;
+            write_entry(s, end, e);
+            write_desc(s, d, stored);
+        }
+        int32_t at = head;
+        FileinfoRecord info;
+        while (at != NO_RECORD) {
+            info = decode_fileinfo(fileinfo.at(at));
+            if (f_name_text(info) == path) break;
+            at = info.next;
+        }
+        if (at == NO_RECORD) {
+            info = FileinfoRecord{};
+            set_field(info.f_name.data(), info.f_name.size(), path);
+            info.next = head;
+            at = head = int32_t(fileinfo.bytes.size());
+        }
+        e.fileinfo_offset = at;
+        int32_t& first = s == 0 ? info.first_input : info.first_output;
+        e.next_in_drawing = first;
+        first = rec.first_entry;
+        write_entry(s, rec.first_entry, e);
+        uint8_t b[FILEINFO_RECORD_SIZE];
+        encode(info, b);
+        fileinfo.write(at, b, sizeof b);
+        return rec.first_entry;
+    }
+};
+
+TEST_F(WorkDbTest, FilesMatchTheRecordByRecordAlgorithms) {
+    // Enough references that held-back pages reach the file mid-run and are
+    // rewritten later; descriptions equal under folding, reused drawings,
+    // and entries updated in place as the resolution does.
+    open_db();
+    WorkDb& db = work_db();
+    LiteralDb lit;
+    uint32_t seed = 99;
+    auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    std::vector<std::pair<char, int32_t>> filed;
+    for (int i = 0; i < 26000; ++i) {
+        char direction = next() % 8 == 0 ? 'O' : 'I';
+        std::string desc = "SIG" + std::to_string(next() % 2500);
+        if (next() % 3 == 0) desc.insert(3, next() % 2 ? "  " : " \t");
+        if (next() % 5 == 0) desc = "  " + desc;
+        std::string path = (next() % 2 ? "P05\\" : "") + std::string("1050") + std::to_string(next() % 10) + "A" +
+                           std::to_string(next() % 4) + "A.DBF";
+        DescriptionRecord r1, r2;
+        set_field(r1.desc.data(), r1.desc.size(), desc);
+        r2 = r1;
+        EntryRecord e1;
+        e1.class_ = int16_t(7 + next() % 2);
+        e1.ref_number = int16_t(i);
+        e1.ref_text[0] = char('A' + next() % 26);
+        EntryRecord e2 = e1;
+        add_entry(r1, e1, direction == 'I' ? db.input : db.output);
+        link_to_fileinfo(path, e1, r1, direction);
+        ASSERT_EQ(lit.file(direction, r2, e2, path), r1.first_entry);
+        filed.emplace_back(direction, r1.first_entry);
+        if (i % 7 == 0) {
+            auto [dir, at] = filed[next() % filed.size()];
+            int s = dir == 'I' ? 0 : 1;
+            WorkFile& data = s == 0 ? db.input.data : db.output.data;
+            EntryRecord e = read_entry_at(data, at);
+            e.resolved = uint8_t(1 + next() % 2);
+            ++e.placed;
+            write_entry_at(at, e, data);
+            lit.write_entry(s, at, e);
+        }
+    }
+    close_work_files();
+    const std::string* expect[5] = {&lit.index[0].bytes, &lit.data[0].bytes, &lit.index[1].bytes,
+                                    &lit.data[1].bytes, &lit.fileinfo.bytes};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(read_file(tmp / dos::to_upper(WORK_FILE_NAMES[i])) == *expect[i]) << WORK_FILE_NAMES[i];
+    EXPECT_GT(lit.data[0].bytes.size(), MAX_DIRTY_PAGES * WORK_PAGE_SIZE);
+    EXPECT_EQ(db.fileinfo_head, lit.head);
+}
+
 TEST_F(WorkDbTest, ModuleQueries) {
     open_db();
     file_ref('O', "OUT1", "L1\\P05\\10501A1A.DBF", 8, "R");
