@@ -212,7 +212,8 @@ TEST(Drawing, WriteBackCoversWholeBlocksUpToTheRecordEnd) {
         int word5;
         size_t bytes;
     };
-    for (Case c : {Case{300, 1024}, Case{400, 1536}, Case{10000, 20480}}) {
+    // Record ends 255 and 256 sit on either side of the first block boundary.
+    for (Case c : {Case{127, 512}, Case{128, 1024}, Case{300, 1024}, Case{400, 1536}, Case{10000, 20480}}) {
         SCOPED_TRACE(c.word5);
         fixture::Workspace ws;
         Drawing d;
