@@ -1,0 +1,16 @@
+// Creating an output file without following a symbolic link planted in its
+// place: for files a program makes anew in a shared place (a drive's root).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+// Creates (or empties) the file a DOS path names, for reading and writing in
+// binary. Refuses a symbolic link, and anything not a regular file, in the
+// last place of the path. The descriptor (close it with ::close) and the host
+// path, or -1 with errno set.
+int create_no_follow(std::string_view dos_path, std::string& host);
+
+}  // namespace dos
