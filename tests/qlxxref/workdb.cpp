@@ -1,0 +1,261 @@
+#include "qlxxref/workdb.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "dos/drives.h"
+#include "dos/names.h"
+#include "tests/qlxxref/fixture_tree.h"
+
+namespace {
+
+using namespace qlx;
+using testutil::read_file;
+
+std::string le32(int32_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(static_cast<uint32_t>(v) >> (8 * i));
+    return s;
+}
+
+std::string le16(int16_t v) { return le32(static_cast<uint16_t>(v)).substr(0, 2); }
+
+std::string desc_bytes(const std::string& desc, int32_t first, int32_t next) {
+    std::string s = desc;
+    s.resize(32, '\0');
+    return s + le32(first) + le32(next);
+}
+
+// An entry as the fixture files it: text, class and links set, block word 15
+// at its default -1.
+std::string entry_bytes(const std::string& ref, int16_t class_code, int32_t next_drawing, int32_t desc,
+                        int32_t fileinfo, int32_t next_desc) {
+    std::string s(1, '\0');
+    std::string r = ref;
+    r.resize(11, '\0');
+    s += r;
+    s += le16(0) + le16(0) + le16(0) + le16(0) + le16(-1) + le16(0) + le16(0) + le16(class_code) + le16(0);
+    return s + le32(next_drawing) + le32(desc) + le32(fileinfo) + le32(next_desc);
+}
+
+std::string fileinfo_bytes(const std::string& path, int32_t out, int32_t in, int32_t next) {
+    std::string s = path;
+    s.resize(56, '\0');
+    return s + le32(out) + le32(in) + le32(next);
+}
+
+std::string bucket_of(const std::string& index, int b) { return index.substr(4 * b, 4); }
+
+class WorkDbTest : public fixture::QlxTest {
+protected:
+    std::string file(const char* name) { return read_file(tmp / dos::to_upper(name)); }
+};
+
+TEST_F(WorkDbTest, FilesTheFirstAndSecondReferenceOfADescription) {
+    open_db();
+    EXPECT_EQ(file("inptindx.dat"), [] {
+        std::string s;
+        for (int b = 0; b < 64; ++b) s += le32(-1);
+        return s;
+    }());
+    file_ref('I', "FIC 101 PV", "10501A1A.DBF", 8, "K401-05.12");
+    int b = hash_description("FIC 101 PV");
+    EXPECT_EQ(bucket_of(file("inptindx.dat"), b), le32(46));
+    EXPECT_EQ(file("inptfile.dat"),
+              entry_bytes("K401-05.12", 8, -1, 46, 0, -1) + desc_bytes("FIC 101 PV", 0, -1));
+    EXPECT_EQ(file("fileinfo.dat"), fileinfo_bytes("10501A1A.DBF", -1, 0, -1));
+
+    // The same description again, from another drawing: a new entry at 86,
+    // the description record rewritten, a second fileinfo record.
+    file_ref('I', "FIC  101 PV", "L1\\P05\\10501A1A.DBF", 7, "K402-01.01");
+    EXPECT_EQ(file("inptfile.dat"), entry_bytes("K401-05.12", 8, -1, 46, 0, -1) +
+                                        desc_bytes("FIC 101 PV", 86, -1) +
+                                        entry_bytes("K402-01.01", 7, -1, 46, 68, 0));
+    EXPECT_EQ(file("fileinfo.dat"), fileinfo_bytes("10501A1A.DBF", -1, 0, -1) +
+                                        fileinfo_bytes("L1\\P05\\10501A1A.DBF", -1, 86, 0));
+    EXPECT_EQ(work_db().fileinfo_head, 68);
+    EXPECT_EQ(file("ouptfile.dat"), "");
+    EXPECT_EQ(file("ouptindx.dat").size(), 256u);
+}
+
+TEST_F(WorkDbTest, DrawingChainsAndFileinfoReuse) {
+    open_db();
+    file_ref('O', "A OUT", "10501A1A.DBF", 8, "R1");
+    file_ref('I', "B IN", "10501A1A.DBF", 8, "R2");
+    file_ref('O', "C OUT", "10501A1A.DBF", 8, "R3");
+    file_ref('I', "D IN", "10502A1A.DBF", 8, "R4");
+    WorkDb& db = work_db();
+    ASSERT_EQ(db.fileinfo.size(), 2 * FILEINFO_RECORD_SIZE);
+    FileinfoRecord second = read_fileinfo_at(db.fileinfo_head);
+    EXPECT_EQ(f_name_text(second), "10502A1A.DBF");
+    EXPECT_EQ(second.first_output, NO_RECORD);   // inputs only
+    FileinfoRecord first = read_fileinfo_at(second.next);
+    EXPECT_EQ(second.next, 0);
+    EXPECT_EQ(first.next, NO_RECORD);
+    // Output chain of the first drawing, newest first: C OUT, then A OUT.
+    std::vector<std::string> outs;
+    for (int32_t at = first.first_output; at != NO_RECORD;) {
+        EntryRecord e = read_entry_at(db.output.data, at);
+        EXPECT_EQ(e.fileinfo_offset, 0);
+        outs.emplace_back(desc_text(read_description_at(db.output, e.desc_offset)));
+        at = e.next_in_drawing;
+    }
+    EXPECT_EQ(outs, (std::vector<std::string>{"C OUT", "A OUT"}));
+    EntryRecord in = read_entry_at(db.input.data, first.first_input);
+    EXPECT_EQ(ref_text(in), "R2");
+    EXPECT_EQ(in.next_in_drawing, NO_RECORD);
+}
+
+TEST_F(WorkDbTest, DescriptionEqualityAndHash) {
+    struct Case { const char* a; const char* b; int same; } cases[] = {
+        {"AB  CD  EF", "AB CD EF", 0},
+        {"AB CD", "ABCD", 1},
+        {"  AB CD", "AB CD", 0},
+        {"\t\nAB", "AB", 0},
+        {"AB \tCD", "AB\tCD", 0},    // a run counts as its last character
+        {"AB\t CD", "AB\tCD", 1},
+        {"AB CD ", "AB CD", 1},      // trailing white space counts
+        {"AB CD  ", "AB CD ", 0},
+        {"ab", "AB", 1},
+        {"", "   ", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + "|" + c.b);
+        EXPECT_EQ(same_description(c.a, c.b), c.same);
+        EXPECT_EQ(same_description(c.b, c.a), c.same);
+        if (c.same == 0) {
+            EXPECT_EQ(hash_description(c.a), hash_description(c.b));
+        }
+    }
+    EXPECT_EQ(hash_description("AB CD "), hash_description("AB CD"));
+    // 'A' + 'B' = 131; characters above 127 count negative: 'A' + 0xFF = 64.
+    EXPECT_EQ(hash_description("AB"), 131 & 0x3F);
+    EXPECT_EQ(hash_description("A\xFF"), 0);
+    EXPECT_EQ(is_blank_description(std::string(30, ' ')), 1);
+    EXPECT_EQ(is_blank_description(""), 1);
+    EXPECT_EQ(is_blank_description(" \t\r\v\f\n"), 1);
+    EXPECT_EQ(is_blank_description("  \xA0 "), 0);
+}
+
+// The Part's lookup, walked on the files themselves.
+int32_t chain_lookup(Store& store, const std::string& desc) {
+    for (int32_t at = read_bucket(store, hash_description(desc)); at != NO_RECORD;) {
+        DescriptionRecord r = read_description_at(store, at);
+        if (same_description(desc, desc_text(r)) == 0) return at;
+        at = r.next_desc;
+    }
+    return NO_RECORD;
+}
+
+TEST_F(WorkDbTest, FindsDescriptionsAcrossHashCollisions) {
+    open_db();
+    Store& out = work_db().output;
+    // All of one character sum: one bucket, distinct descriptions.
+    std::vector<std::string> colliding = {"AB", "BA", "A B", "@C", "C@", "B A "};
+    for (const auto& d : colliding) file_ref('O', d, "10501A1A.DBF", 8, "X");
+    int b = hash_description("AB");
+    for (const auto& d : colliding) EXPECT_EQ(hash_description(d), b);
+    // "A B" and "B A " are new descriptions; "AB" twice would not be.
+    std::vector<std::string> chain;
+    for (int32_t at = read_bucket(out, b); at != NO_RECORD;) {
+        DescriptionRecord r = read_description_at(out, at);
+        chain.emplace_back(desc_text(r));
+        at = r.next_desc;
+    }
+    EXPECT_EQ(chain, (std::vector<std::string>{"B A ", "C@", "@C", "A B", "BA", "AB"}));
+    for (const auto& d : colliding) {
+        DescriptionRecord r;
+        int32_t off = 12345;
+        ASSERT_EQ(find_description(out, d, r, off), 2) << d;
+        EXPECT_EQ(desc_text(r), d);
+        EXPECT_EQ(off, chain_lookup(out, d));
+    }
+    DescriptionRecord untouched;
+    int32_t off = 777;
+    EXPECT_EQ(find_description(out, "B A", untouched, off), 1);
+    EXPECT_EQ(off, 777);
+    EXPECT_EQ(untouched.first_entry, NO_RECORD);
+    // Equal under the folding rule: found, and a second entry of it.
+    EXPECT_EQ(find_description(out, "  A  B", untouched, off), 2);
+    file_ref('O', "A  B", "10502A1A.DBF", 8, "Y");
+    EXPECT_EQ(work_db().output.data.size(), 6 * 86 + 46);
+}
+
+TEST_F(WorkDbTest, LookupsAgreeWithTheChainWalk) {
+    open_db();
+    Store& in = work_db().input;
+    std::vector<std::string> filed;
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    const char alphabet[] = "AB \t1\x90";
+    for (int i = 0; i < 400; ++i) {
+        std::string d;
+        int len = 1 + next() % 8;
+        for (int k = 0; k < len; ++k) d += alphabet[(next() >> 8) % 6];
+        filed.push_back(d);
+        file_ref('I', d, "1050" + std::to_string(i % 7) + "A1A.DBF", 8, "R");
+    }
+    for (const auto& d : filed) {
+        DescriptionRecord r;
+        int32_t off = NO_RECORD;
+        int found = find_description(in, d, r, off);
+        int32_t expect = chain_lookup(in, d);
+        ASSERT_EQ(found == 2 ? off : NO_RECORD, expect) << d;
+    }
+    for (const char* d : {"ZZ", "A  B  1", " "}) {
+        DescriptionRecord r;
+        int32_t off = NO_RECORD;
+        int found = find_description(in, d, r, off);
+        EXPECT_EQ(found == 2 ? off : NO_RECORD, chain_lookup(in, d)) << d;
+    }
+}
+
+TEST_F(WorkDbTest, ModuleQueries) {
+    open_db();
+    file_ref('O', "OUT1", "L1\\P05\\10501A1A.DBF", 8, "R");
+    file_ref('I', "IN7", "10502B1A.DBF", 7, "R");
+    file_ref('I', "IN7", "10503B1A.DBF", 8, "R");
+    EXPECT_EQ(is_duplicate_output("OUT1", "10501B2A.DBF"), 1);
+    EXPECT_EQ(is_duplicate_output("OUT1", "P05\\10502A1A.DBF"), 0);
+    EXPECT_EQ(is_duplicate_output("OUT2", "10501A1A.DBF"), 0);
+    EXPECT_EQ(is_class7_in_module("IN7", "10502Z9Z.DBF"), 1);
+    EXPECT_EQ(is_class7_in_module("IN7", "10503B1A.DBF"), 0);   // class 8 there
+    EXPECT_EQ(is_class7_in_module("OUT1", "10501A1A.DBF"), 0);
+}
+
+TEST_F(WorkDbTest, WorkFilesAreDeletedWhereTheyWereMade) {
+    testutil::make_dirs(tmp / "DWG");
+    testutil::write_file(tmp / "DWG/INPTINDX.DAT", "keep");
+    open_db();
+    ASSERT_EQ(dos::change_dir("DWG"), 0);
+    close_work_files();
+    delete_work_files();
+    for (const char* name : WORK_FILE_NAMES) EXPECT_FALSE(testutil::file_exists(tmp / dos::to_upper(name))) << name;
+    EXPECT_EQ(read_file(tmp / "DWG/INPTINDX.DAT"), "keep");
+}
+
+TEST_F(WorkDbTest, FailuresEndTheRun) {
+    // A work file that cannot be opened.
+    testutil::make_dirs(tmp / "OUPTFILE.DAT");
+    int code = 0;
+    std::string screen = screen_of([] { open_work_files(); }, &code);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(screen, "Unable to open ouptfile.dat\n");
+    EXPECT_TRUE(testutil::file_exists(tmp / "INPTFILE.DAT"));
+    ::rmdir((tmp / "OUPTFILE.DAT").c_str());
+    reset_work_db();
+
+    // An index that was never filled: the lookup's own messages.
+    open_work_files();
+    screen = screen_of([] { DescriptionRecord r; int32_t o; find_description(work_db().input, "AB", r, o); }, &code);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(screen, "PROB: AB 12\nError on index read ... Exiting\n");
+
+    // A chain pointing past the end of its file.
+    init_store_indexes();
+    screen = screen_of([] { read_entry_at(work_db().output.data, 0); }, &code);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(screen, "Error on work file ouptfile.dat ... Exiting\n");
+}
+
+}  // namespace
