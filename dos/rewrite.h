@@ -1,0 +1,24 @@
+// Replacing a file's content safely: the new bytes go to a temporary file in
+// the file's own directory, which is renamed over the file once it is whole.
+// A failure on the way leaves the old file untouched.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+// Writes the new content of the file at a host path through fill(out), which
+// returns false when it could not produce it. The temporary file carries the
+// old file's permission bits (and owner, where allowed) and a name that is no
+// valid 8.3 name, so a leftover one never shows in a directory search. A
+// symbolic link is followed: its target is the file rewritten. No fsync.
+// Returns 0, or -1 with errno set (the old file is then as it was).
+int rewrite_host_file(const std::string& host_path, const std::function<bool(std::FILE* out)>& fill);
+
+// The same for a DOS path of an existing file.
+int rewrite_file(std::string_view dos_path, const std::function<bool(std::FILE* out)>& fill);
+
+}  // namespace dos

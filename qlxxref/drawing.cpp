@@ -1,0 +1,229 @@
+#include "qlxxref/drawing.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "dos/files.h"
+#include "dos/rewrite.h"
+#include "qlxxref/log.h"
+
+namespace qlx {
+namespace {
+
+bool is_frame_type(int type) { return type == 3 || type == 9 || type == 11 || type == 12; }
+
+int word5_of_image() { return drawing_state().image[5]; }
+
+// The walk over an explicit record end (strip walks the end word 5 gives).
+bool walk_with_end(int end, const std::function<void(int)>& visit) {
+    if (end < DRAWING_HEADER_WORDS + 1 || end > DRAWING_HEADER_WORDS + MAX_RECORD_AREA) return false;
+    const auto& img = drawing_state().image;
+    int index = DRAWING_HEADER_WORDS;
+    while (index + 1 < end) {
+        int length = img[index + 1];
+        if (length < 2 || index + length > end - 1) return false;
+        visit(index);
+        index += length;
+    }
+    return true;
+}
+
+}  // namespace
+
+DrawingState& drawing_state() {
+    static DrawingState s;
+    return s;
+}
+
+bool walk_records(const std::function<void(int index)>& visit) {
+    return walk_with_end(drawing_state().record_end, visit);
+}
+
+bool is_record_start(int index) {
+    bool found = false;
+    walk_records([&](int i) { found = found || i == index; });
+    return found;
+}
+
+bool drawing_is_sound(long bytes_read) {
+    if (bytes_read < MIN_DRAWING_BYTES) return false;
+    int word5 = word5_of_image();
+    if (word5 < 1 || word5 > MAX_RECORD_AREA) return false;
+    int end = DRAWING_HEADER_WORDS + word5;
+    if (bytes_read < 2L * (end - 1)) return false;
+    return walk_with_end(end, [](int) {});
+}
+
+bool read_drawing(std::FILE* f, const std::string& path) {
+    DrawingState& s = drawing_state();
+    s.image.fill(0);
+    s.record_end = DRAWING_HEADER_WORDS + 1;
+    unsigned char bytes[DRAWING_IMAGE_BYTES];
+    long n = 0;
+    if (f && std::fseek(f, 0, SEEK_SET) == 0) {
+        n = static_cast<long>(std::fread(bytes, 1, sizeof bytes, f));
+        if (std::ferror(f)) n = 0;
+    }
+    for (long k = 0; 2 * k + 1 < n; ++k)
+        s.image[k] = static_cast<int16_t>(bytes[2 * k] | (bytes[2 * k + 1] << 8));
+    if (!drawing_is_sound(n)) {
+        s.image.fill(0);
+        log_message("Damaged drawing %s ... skipping\n", path.c_str());
+        return false;
+    }
+    s.record_end = DRAWING_HEADER_WORDS + word5_of_image();
+    return true;
+}
+
+int strip_xref_texts() {
+    DrawingState& s = drawing_state();
+    std::vector<int16_t> scratch(DRAWING_IMAGE_WORDS, 0);
+    for (int k = 0; k < DRAWING_HEADER_WORDS; ++k) scratch[k] = s.image[k];
+    int place = DRAWING_HEADER_WORDS;
+    int removed = 0;
+    bool sound = walk_with_end(DRAWING_HEADER_WORDS + word5_of_image(), [&](int index) {
+        int length = s.image[index + 1];
+        if (s.image[index] == REC_TEXT && s.image[index + 7] < 0) {
+            removed += length;
+            return;
+        }
+        for (int k = 0; k < length; ++k) scratch[place + k] = s.image[index + k];
+        place += length;
+    });
+    if (!sound || removed == 0) return 0;
+    int word5 = word5_of_image() - removed;
+    int end = DRAWING_HEADER_WORDS + word5;
+    for (int k = 0; k <= end - 2; ++k) s.image[k] = scratch[k];
+    s.image[5] = static_cast<int16_t>(word5);
+    s.record_end = end;
+    return word5;
+}
+
+SheetFrame find_sheet_frame() {
+    SheetFrame frame;
+    const auto& img = drawing_state().image;
+    int taken = -1, taken_w = 0, taken_h = 0;
+    walk_records([&](int index) {
+        if (!is_frame_type(img[index])) return;
+        int w = std::abs(img[index + 3] - img[index + 5]);
+        int h = std::abs(img[index + 4] - img[index + 6]);
+        if (w > taken_w && h > taken_h) {
+            taken = index;
+            taken_w = w;
+            taken_h = h;
+        }
+    });
+    if (taken < 0) return frame;
+    int x1 = img[taken + 3], y1 = img[taken + 4], x2 = img[taken + 5], y2 = img[taken + 6];
+    frame.left = std::min(x1, x2);
+    frame.right = std::max(x1, x2);
+    frame.bottom = std::min(y1, y2);
+    frame.top = std::max(y1, y2);
+    if ((taken_w == 3500 && taken_h == 2300) || (taken_w == 2300 && taken_h == 3500)) {
+        frame.left += 60;
+        frame.right -= 60;
+        frame.bottom += 60;
+        frame.top -= 60;
+    }
+    frame.no_frame = 0;
+    return frame;
+}
+
+void to_zone(int x, int y, int& column, int& row, int in_zones) {
+    SheetFrame frame = find_sheet_frame();
+    column = std::abs(x - frame.left);
+    row = std::abs(y - frame.top);
+    if (in_zones) {
+        column = std::min(column / 100, MAX_ZONE);
+        row = std::min(row / 100, MAX_ZONE);
+    }
+}
+
+int nearer_left_edge(int x) {
+    SheetFrame frame = find_sheet_frame();
+    return std::abs(x - frame.left) < std::abs(x - frame.right) ? 1 : 0;
+}
+
+int write_back_bytes() { return (drawing_state().record_end / 256 + 1) * WRITE_BLOCK_BYTES; }
+
+void write_drawing_back(std::FILE* old, const std::string& path) {
+    const int n = write_back_bytes();
+    const auto& img = drawing_state().image;
+    int rc = dos::rewrite_file(path, [&](std::FILE* out) {
+        std::vector<unsigned char> bytes(static_cast<size_t>(n));
+        for (int k = 0; k < n / 2; ++k) {
+            bytes[2 * k] = static_cast<unsigned char>(img[k] & 0xff);
+            bytes[2 * k + 1] = static_cast<unsigned char>((img[k] >> 8) & 0xff);
+        }
+        if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) return false;
+        // The old file's bytes behind the written blocks stay.
+        if (!old || std::fseek(old, n, SEEK_SET) != 0) return false;
+        char buf[8192];
+        size_t got;
+        while ((got = std::fread(buf, 1, sizeof buf, old)) > 0)
+            if (std::fwrite(buf, 1, got, out) != got) return false;
+        return !std::ferror(old);
+    });
+    if (rc != 0) {
+        log_message("Error writing %s ... Exiting\n", path.c_str());
+        fatal_exit(1);
+    }
+}
+
+bool append_record(const int16_t* words, int n) {
+    DrawingState& s = drawing_state();
+    int word5 = word5_of_image();
+    if (n < 2 || word5 + n > MAX_RECORD_AREA) return false;
+    int at = s.record_end - 1;
+    for (int k = 0; k < n; ++k) s.image[at + k] = words[k];
+    s.record_end += n;
+    s.image[5] = static_cast<int16_t>(s.record_end - DRAWING_HEADER_WORDS);
+    return true;
+}
+
+std::array<int16_t, XREF_TEXT_WORDS> make_xref_text_record(int x1, int y1, int length, int16_t block_word13,
+                                                           std::string_view text) {
+    std::array<int16_t, XREF_TEXT_WORDS> rec{};
+    rec[0] = REC_TEXT;
+    rec[1] = XREF_TEXT_WORDS;
+    rec[2] = 8;
+    rec[3] = static_cast<int16_t>(x1);
+    rec[4] = static_cast<int16_t>(y1);
+    rec[5] = static_cast<int16_t>(x1 + length);
+    rec[6] = static_cast<int16_t>(y1);
+    rec[7] = XREF_TEXT_MARK;
+    rec[8] = block_word13;
+    for (int c = 0; c < 10; ++c) {
+        unsigned char ch = c < static_cast<int>(text.size()) ? static_cast<unsigned char>(text[c]) : 0;
+        rec[9 + c / 2] = static_cast<int16_t>(c % 2 == 0 ? (rec[9 + c / 2] & 0xff00) | ch
+                                                         : (rec[9 + c / 2] & 0x00ff) | (ch << 8));
+    }
+    return rec;
+}
+
+std::string image_text(int word, int nchars) {
+    if (word < 0 || nchars < 0 || word + (nchars + 1) / 2 > DRAWING_IMAGE_WORDS) return {};
+    const auto& img = drawing_state().image;
+    std::string out;
+    for (int c = 0; c < nchars; ++c) {
+        uint16_t w = static_cast<uint16_t>(img[word + c / 2]);
+        out += static_cast<char>(c % 2 == 0 ? (w & 0xff) : (w >> 8));
+    }
+    return out;
+}
+
+bool set_image_text(int word, std::string_view text, int nchars) {
+    if (word < 0 || nchars < 0 || word + (nchars + 1) / 2 > DRAWING_IMAGE_WORDS) return false;
+    auto& img = drawing_state().image;
+    for (int c = 0; c < nchars; ++c) {
+        unsigned ch = c < static_cast<int>(text.size()) ? static_cast<unsigned char>(text[c]) : 0u;
+        uint16_t w = static_cast<uint16_t>(img[word + c / 2]);
+        w = c % 2 == 0 ? static_cast<uint16_t>((w & 0xff00) | ch) : static_cast<uint16_t>((w & 0x00ff) | (ch << 8));
+        img[word + c / 2] = static_cast<int16_t>(w);
+    }
+    return true;
+}
+
+}  // namespace qlx

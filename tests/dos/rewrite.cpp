@@ -1,0 +1,54 @@
+#include "dos/rewrite.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "dos/drives.h"
+#include "tests/support/testutil.h"
+
+namespace {
+
+using testutil::TempDir;
+
+std::vector<std::string> entries(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Rewrite, ReplacesTheContentKeepingPermissionsAndLinks) {
+    TempDir tmp;
+    dos::init_drives("C=" + tmp / "c", tmp.path());
+    testutil::write_file(tmp / "c/DATA/TARGET.DBF", "old content");
+    ::chmod((tmp / "c/DATA/TARGET.DBF").c_str(), 0604);
+    ASSERT_EQ(::symlink((tmp / "c/DATA/TARGET.DBF").c_str(), (tmp / "c/LINK.DBF").c_str()), 0);
+
+    ASSERT_EQ(dos::rewrite_file("c:\\link.dbf", [](std::FILE* out) { return std::fputs("new", out) >= 0; }), 0);
+    EXPECT_EQ(testutil::read_file(tmp / "c/DATA/TARGET.DBF"), "new");
+    struct stat st;
+    ASSERT_EQ(::lstat((tmp / "c/LINK.DBF").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::stat((tmp / "c/DATA/TARGET.DBF").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_EQ(entries(tmp / "c/DATA"), std::vector<std::string>{"TARGET.DBF"});
+}
+
+TEST(Rewrite, AFailureLeavesTheOldFileAndNoTemporary) {
+    TempDir tmp;
+    dos::init_drives("C=" + tmp / "c", tmp.path());
+    testutil::write_file(tmp / "c/OLD.DBF", "old content");
+    int rc = dos::rewrite_file("C:\\OLD.DBF", [](std::FILE* out) {
+        std::fputs("half", out);
+        return false;
+    });
+    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(testutil::read_file(tmp / "c/OLD.DBF"), "old content");
+    EXPECT_EQ(entries(tmp / "c"), std::vector<std::string>{"OLD.DBF"});
+    EXPECT_EQ(dos::rewrite_file("C:\\MISSING.DBF", [](std::FILE*) { return true; }), -1);
+    EXPECT_EQ(entries(tmp / "c"), std::vector<std::string>{"OLD.DBF"});
+}
+
+}  // namespace
