@@ -207,12 +207,13 @@ def example(project, library):
     sheets[((2, 2), 4)].out8(tag((1, 1), "FLOW 04"))
 
     for (m, s), sheet in sheets.items():
-        name = module_name(loop, *m) + "%02dA" % s
+        # Sheet 1 of the first module is at revision B.
+        name = module_name(loop, *m) + "%02d%s" % (s, "B" if (m, s) == ((1, 1), 1) else "A")
         write(os.path.join(project, "L%d" % loop, "P%02d" % m[0], name + ".DBF"), drawing_bytes(sheet.records))
-    # An older revision of one sheet, which the scan passes over.
+    # Its older revision A, which the scan passes over.
     old = Sheet()
     old.out8(tag((1, 1), "OLD REVISION"))
-    write(os.path.join(project, "L1", "P01", module_name(1, 1, 1) + "01.DBF"), drawing_bytes(old.records))
+    write(os.path.join(project, "L1", "P01", module_name(1, 1, 1) + "01A.DBF"), drawing_bytes(old.records))
     for m in modules:
         write(os.path.join(project, "L%d" % loop, "P%02d" % m[0], module_name(loop, *m) + ".MHD"),
               mhd_bytes(ids[m]))
