@@ -90,7 +90,7 @@ def line(x1, y1, x2, y2):
 
 
 def class8_block(shape, x, y, desc, tag=0):
-    rec = [8, 35, 0, 0, 0, 0, 0] + text_words(shape, 8) + [x, y, tag, 0]
+    rec = [8, 35, 0, 0, 0, 0, 0] + text_words(shape.ljust(8), 8) + [x, y, tag, 0]
     rec += text_words(desc, 30) + text_words(" " * 10, 10)
     assert len(rec) == 35
     return rec
@@ -98,7 +98,7 @@ def class8_block(shape, x, y, desc, tag=0):
 
 def class7_block(shape, x, y, descs, tag=0):
     n = len(descs)
-    rec = [7, 16 + 20 * n, 0, 0, 0, 0, 0] + text_words(shape, 8) + [x, y, tag, 0, 0]
+    rec = [7, 16 + 20 * n, 0, 0, 0, 0, 0] + text_words(shape.ljust(8), 8) + [x, y, tag, 0, 0]
     for d in descs:
         rec += text_words(" " * 10, 10) + text_words(d, 30)
     assert len(rec) == 16 + 20 * n
@@ -181,7 +181,7 @@ def example(project, library):
 
     for m in modules:
         # Outputs on sheet 1; their inputs on the module's other sheets (pass 1).
-        for k in range(1, 5):
+        for k in range(1, 4):
             sheets[(m, 1)].out8(tag(m, "FLOW %02d" % k))
         sheets[(m, 2)].in8(tag(m, "FLOW 01"))
         sheets[(m, 3)].in8(tag(m, "FLOW 01"))
@@ -192,15 +192,19 @@ def example(project, library):
         # Level outputs read by the other PCU's class-7 blocks (pass 2).
         sheets[(m, 4)].out8(tag(m, "LEVEL"))
         sheets[(m, 4)].other("BPB", tag(m, "PUSHBUTTON"))
-        sheets[(m, 2)].in7("CALC", [tag(m, "CALC OUT")])
+        if m in ((1, 2), (2, 1)):
+            sheets[(m, 2)].in7("CALC", [tag(m, "CALC OUT")])
         for s in range(1, 5):
             sheets[(m, s)].lines(3)
     for m in modules:
         other = [o for o in modules if o[0] != m[0]]
         sheets[(m, 2)].in7("AVG", [tag(other[0], "LEVEL"), tag(other[1], "LEVEL")])
-        sheets[(m, 3)].in7("SUM3", [tag(other[2], "LEVEL"), tag(m, "FLOW 04"), tag(m, "SPARE")])
-    # Unresolved inputs, a duplicate output in one module, and an output whose
-    # description another module also drives.
+        sheets[(m, 3)].in7("SUM3", [tag(other[2], "LEVEL"), tag(other[1], "LEVEL"), tag(other[0], "FLOW 02")])
+    # Unresolved inputs, a duplicate output in one module, a class-7 input
+    # that keeps its module's output from pairing in pass 2, and an output
+    # whose description another module also drives (paired there only).
+    sheets[((1, 1), 1)].out8(tag((1, 1), "FLOW 04"))
+    sheets[((1, 1), 3)].in7("AVG", [tag((1, 1), "FLOW 04"), tag((1, 1), "SPARE")])
     sheets[((1, 1), 4)].in8("L1P01M01 NO SOURCE")
     sheets[((2, 3), 3)].in8("L1P02M03 MISSING")
     sheets[((1, 2), 3)].out8(tag((1, 2), "FLOW 02"))
