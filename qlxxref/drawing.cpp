@@ -47,6 +47,12 @@ bool is_record_start(int index) {
     return found;
 }
 
+bool record_has_room(int index, int first, int count) {
+    if (index < DRAWING_HEADER_WORDS || index + 1 >= DRAWING_IMAGE_WORDS || count < 0) return false;
+    int length = drawing_state().image[index + 1];
+    return first >= 2 && first + count <= length;
+}
+
 bool drawing_is_sound(long bytes_read) {
     if (bytes_read < MIN_DRAWING_BYTES) return false;
     int word5 = word5_of_image();

@@ -71,6 +71,11 @@ bool walk_records(const std::function<void(int index)>& visit);
 // true when the index is a record start found by the record walk.
 bool is_record_start(int index);
 
+// true when words first to first + count - 1 of the record at index lie
+// inside it, past its two header words (first >= 2, first + count <= length).
+// Does not walk: pair it with is_record_start for an index kept from before.
+bool record_has_room(int index, int first, int count);
+
 // Removes the xref text records (type 5 with word 7 negative) from the image
 // in place, moving the later records down. Returns the new word 5 (the record
 // end follows it), or 0 when there was none to remove (the image is untouched).

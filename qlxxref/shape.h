@@ -11,7 +11,8 @@
 //
 // At the first lookup the directory is copied into direct.dat in the current
 // directory: 22-byte records (the 16-byte entry, the offset of the record
-// before it or -1, the shape number), which every lookup walks newest first.
+// before it or -1, the shape number). Every lookup walks these records
+// through their links, newest first, in the copy held beside the file.
 #pragma once
 
 #include <array>

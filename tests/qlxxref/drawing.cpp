@@ -58,6 +58,10 @@ TEST(Drawing, ReadWalksTheRecordsInOrder) {
     EXPECT_EQ(walked(), expect);
     EXPECT_TRUE(qlx::is_record_start(expect[5]));
     EXPECT_FALSE(qlx::is_record_start(expect[5] + 1));
+    // The class-7 block of two references is 56 words long.
+    EXPECT_TRUE(qlx::record_has_room(expect[5], 36, 20));
+    EXPECT_FALSE(qlx::record_has_room(expect[5], 36, 21));
+    EXPECT_FALSE(qlx::record_has_room(expect[5], 1, 5));
     EXPECT_EQ(ws.log(), "");
 }
 

@@ -246,6 +246,13 @@ ShapeLibrary standard_library() {
     return lib;
 }
 
+std::string looping_library_bytes() {
+    ShapeLibrary lib = standard_library();
+    std::string bytes = lib.bytes();
+    patch_word(bytes, lib.block_offset(0) + 2, static_cast<int>(lib.block_offset(0) / 512));
+    return bytes;
+}
+
 Workspace::Workspace() {
     testutil::make_dirs(tmp / "c/QPT");
     dos::init_drives("C=" + tmp / "c", tmp.path());

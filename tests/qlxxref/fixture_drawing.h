@@ -127,6 +127,9 @@ void patch_word(std::string& bytes, long offset, int value);
 // Class-7 bodies hold XREF_LOC words for every reference they count.
 ShapeLibrary standard_library();
 
+// The standard library's bytes with its one directory block linked to itself.
+std::string looping_library_bytes();
+
 // A class-7 shape body: outputs, inputs, then for each of the n references
 // (n = the larger count) its point (px + 10(r - 1), py) and xref place
 // (xx + 10(r - 1), xy) at words 2 + 10(r - 1) on.
