@@ -38,9 +38,40 @@ int32_t get32(const uint8_t* p) {
 }
 
 void close_file(WorkFile& f) {
-    if (f.fd >= 0) ::close(f.fd);
+    if (f.fd >= 0) {
+        if (!f.flush()) work_file_error(f);
+        ::close(f.fd);
+    }
     f.fd = -1;
 }
+
+bool pwrite_all(int fd, const char* p, size_t n, off_t at) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t w = ::pwrite(fd, p + done, n - done, at + static_cast<off_t>(done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        done += static_cast<size_t>(w);
+    }
+    return true;
+}
+
+WorkFile* all_files(WorkDb& db, int i) {
+    WorkFile* files[5] = {&db.input.index, &db.input.data, &db.output.index, &db.output.data, &db.fileinfo};
+    return files[i];
+}
+
+// Whatever is still held back reaches the files when the program ends, also
+// after a fatal end; a failure then can only be noted.
+struct FlushAtExit {
+    WorkDb* db;
+    ~FlushAtExit() {
+        for (int i = 0; i < 5; ++i) {
+            WorkFile* f = all_files(*db, i);
+            if (f->fd >= 0 && !f->flush()) std::fprintf(stderr, "Error on work file %s\n", f->name.c_str());
+        }
+    }
+};
 
 void open_file(WorkFile& f, const char* name) {
     f = WorkFile{};
@@ -59,7 +90,7 @@ DescriptionRecord read_desc_checked(const Store& store, int32_t offset, bool& ok
     return ok ? decode_description(buf) : DescriptionRecord{};
 }
 
-// The Part's walk of one bucket chain.
+// The walk of one bucket chain, newest description first.
 int32_t walk_bucket_chain(const Store& store, int32_t head, std::string_view desc, DescriptionRecord& found) {
     for (int32_t at = head; at != NO_RECORD;) {
         DescriptionRecord r = read_description_at(store, at);
@@ -168,17 +199,36 @@ bool WorkFile::read_at(int32_t offset, void* buf, size_t n) const {
 void WorkFile::write_at(int32_t offset, const void* buf, size_t n) {
     if (offset < 0 || fd < 0 || static_cast<int64_t>(offset) + static_cast<int64_t>(n) > INT32_MAX)
         work_file_error(*this);
-    const char* p = static_cast<const char*>(buf);
-    size_t done = 0;
-    while (done < n) {
-        ssize_t w = ::pwrite(fd, p + done, n - done, offset + static_cast<off_t>(done));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) work_file_error(*this);
-        done += static_cast<size_t>(w);
-    }
+    if (n == 0) return;
     // A write past the end leaves a hole of zero bytes, as the file does.
     if (image.size() < offset + n) image.resize(offset + n, '\0');
-    std::memcpy(image.data() + offset, p, n);
+    std::memcpy(image.data() + offset, buf, n);
+    size_t last = (offset + n - 1) / WORK_PAGE_SIZE;
+    if (dirty.size() <= last) dirty.resize(last + 1, false);
+    for (size_t page = offset / WORK_PAGE_SIZE; page <= last; ++page) {
+        if (!dirty[page]) ++dirty_count;
+        dirty[page] = true;
+    }
+    if (dirty_count > MAX_DIRTY_PAGES && !flush()) work_file_error(*this);
+}
+
+bool WorkFile::flush() {
+    if (fd < 0) return true;
+    bool ok = true;
+    for (size_t page = 0; page < dirty.size() && dirty_count > 0;) {
+        if (!dirty[page]) {
+            ++page;
+            continue;
+        }
+        size_t end = page;
+        while (end < dirty.size() && dirty[end]) dirty[end++] = false;
+        dirty_count -= end - page;
+        size_t from = page * WORK_PAGE_SIZE;
+        size_t to = std::min(end * WORK_PAGE_SIZE, image.size());
+        if (from < to && !pwrite_all(fd, image.data() + from, to - from, static_cast<off_t>(from))) ok = false;
+        page = end;
+    }
+    return ok;
 }
 
 int32_t WorkFile::append(const void* buf, size_t n) {
@@ -189,6 +239,7 @@ int32_t WorkFile::append(const void* buf, size_t n) {
 
 WorkDb& work_db() {
     static WorkDb db;
+    static FlushAtExit at_exit{&db};
     return db;
 }
 
@@ -214,6 +265,12 @@ void init_store_indexes() {
         db.output.index.write_at(4 * b, empty, 4);
     }
     db.fileinfo_head = NO_RECORD;
+}
+
+void flush_work_files() {
+    WorkDb& db = work_db();
+    for (int i = 0; i < 5; ++i)
+        if (!all_files(db, i)->flush()) work_file_error(*all_files(db, i));
 }
 
 void close_work_files() {

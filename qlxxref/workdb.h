@@ -9,9 +9,9 @@
 // 32-bit byte offset into its own file, -1 ends every chain. All chains run
 // newest first.
 //
-// Every work file is mirrored in memory and written through at once, so the
-// files on disk always hold exactly the bytes the algorithms wrote, while the
-// chain walks read memory. Descriptions and drawing paths are also indexed in
+// Every work file is mirrored in memory: the chain walks read memory, and
+// the writes reach the file in pages (see WORK_PAGE_SIZE), so the file ends
+// up holding exactly the bytes the record-by-record algorithms write. Descriptions and drawing paths are also indexed in
 // memory; a lookup still returns what the bucket chain or the fileinfo list
 // would give. Every read, write and seek is checked: a failure ends the run
 // with "Error on work file %s ... Exiting" unless a routine has its own text.
@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace qlx {
 
@@ -90,20 +91,31 @@ DescriptionRecord decode_description(const uint8_t in[DESC_RECORD_SIZE]);
 EntryRecord decode_entry(const uint8_t in[ENTRY_RECORD_SIZE]);
 FileinfoRecord decode_fileinfo(const uint8_t in[FILEINFO_RECORD_SIZE]);
 
+// Writes reach the file in pages of this size, once enough have changed, at
+// flush_work_files and close_work_files, and when the program ends.
+constexpr int32_t WORK_PAGE_SIZE = 4096;
+constexpr size_t MAX_DIRTY_PAGES = 256;
+
 // One work file: its descriptor and a copy of its bytes.
 struct WorkFile {
     std::string name;        // as opened, for messages
     std::string host;        // where it was made, for the deletion at the end
     int fd = -1;
     std::string image;       // the file's bytes
+    std::vector<bool> dirty; // pages of image not yet in the file
+    size_t dirty_count = 0;
 
     int32_t size() const { return static_cast<int32_t>(image.size()); }
     // false when the bytes are not all there.
     bool read_at(int32_t offset, void* buf, size_t n) const;
-    // Writes through to the file; fatal when the write fails.
+    // Writes into the copy; the file follows (see WORK_PAGE_SIZE). A write
+    // that fails is fatal.
     void write_at(int32_t offset, const void* buf, size_t n);
     // Appends at the end; the offset written at.
     int32_t append(const void* buf, size_t n);
+    // Brings the file up to date with the copy: true, or false (nothing
+    // reported) when a write failed.
+    bool flush();
 };
 
 // A store: its index and its data file, and the in-memory description index.
@@ -115,7 +127,7 @@ struct Store {
     bool by_desc_valid = true;   // false once a record's text was rewritten
 };
 
-// The whole database: the module state of the Part's routines.
+// The whole database: the state of this module.
 struct WorkDb {
     Store input;
     Store output;
@@ -133,6 +145,9 @@ void reset_work_db();
 void open_work_files();
 // Fills both store indexes with 64 empty buckets, written alternately.
 void init_store_indexes();
+// Writes out whatever the files still lack; fatal when a write fails.
+void flush_work_files();
+// Flushes and closes the five files.
 void close_work_files();
 // Deletes the five work files where they were made, whatever the current
 // directory is by then.

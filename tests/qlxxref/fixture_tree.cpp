@@ -1,6 +1,8 @@
 #include "tests/qlxxref/fixture_tree.h"
 
+#include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "common/program_exit.h"
@@ -38,6 +40,24 @@ void write_drawings(const std::string& root, Structure s, const std::vector<std:
     for (const auto& d : drawings) testutil::write_file(root + "/" + place_of(s, d), "");
 }
 
+FileSizeLimit::FileSizeLimit(long bytes) {
+    saved_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit r;
+    ::getrlimit(RLIMIT_FSIZE, &r);
+    saved_cur_ = static_cast<long>(r.rlim_cur);
+    saved_max_ = static_cast<long>(r.rlim_max);
+    r.rlim_cur = static_cast<rlim_t>(bytes);
+    ::setrlimit(RLIMIT_FSIZE, &r);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    struct rlimit r;
+    r.rlim_cur = static_cast<rlim_t>(saved_cur_);
+    r.rlim_max = static_cast<rlim_t>(saved_max_);
+    ::setrlimit(RLIMIT_FSIZE, &r);
+    std::signal(SIGXFSZ, saved_handler_);
+}
+
 void QlxTest::SetUp() {
     char buf[4096];
     saved_cwd = ::getcwd(buf, sizeof buf) ? buf : "/";
@@ -54,10 +74,10 @@ void QlxTest::TearDown() {
     (void)::chdir(saved_cwd.c_str());
 }
 
-void QlxTest::init_drives(const std::string& spec, const std::string& start) {
+void QlxTest::init_drives(const std::string& drives, const std::string& start) {
     std::string c = "C=" + tmp.path() + "/c";
     testutil::make_dirs(tmp.path() + "/c");
-    dos::init_drives(spec.empty() ? c : c + ";" + spec, start);
+    dos::init_drives(drives.empty() ? c : c + ";" + drives, start);
     (void)::chdir(start.c_str());
 }
 

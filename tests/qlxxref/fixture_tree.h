@@ -27,6 +27,21 @@ std::string place_of(Structure s, const std::string& drawing);
 // Writes empty drawing files into `root` laid out in the structure.
 void write_drawings(const std::string& root, Structure s, const std::vector<std::string>& drawings);
 
+// Caps the size of files this process may write (writes past it fail with
+// EFBIG instead of raising SIGXFSZ), for the failing-write paths.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    long saved_cur_ = 0;
+    long saved_max_ = 0;
+    void (*saved_handler_)(int) = nullptr;
+};
+
 // The test base: a temporary directory that is the start directory (an
 // automatic drive Z:), the log and work files closed, the scan reset.
 class QlxTest : public ::testing::Test {
@@ -34,7 +49,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
     // Maps extra drives ("D=/host/dir"), with the start directory `start`.
-    void init_drives(const std::string& spec, const std::string& start);
+    void init_drives(const std::string& drives, const std::string& start);
     // Runs `body` with the screen (standard output) captured; `exit_code`
     // gets the code the run ended with, or -1 when `body` returned.
     static std::string screen_of(const std::function<void()>& body, int* exit_code = nullptr);

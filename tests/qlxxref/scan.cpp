@@ -239,6 +239,20 @@ TEST_F(Scan, PlantedLinkIsNotFollowed) {
     EXPECT_EQ(read_file(tmp / "victim"), "precious");
 }
 
+TEST_F(Scan, FailedListWriteEndsWith255) {
+    write_file(proj() + "/10501A1A.DBF", "");
+    write_file(proj() + "/10501A2A.DBF", "");
+    int code = 0;
+    std::string screen;
+    {
+        fixture::FileSizeLimit limit(LIST_RECORD_SIZE);   // room for one record
+        screen = build(MODULE_SCOPE, false, &code);
+    }
+    EXPECT_EQ(screen, "Error writing list.dat in root directory\n");
+    EXPECT_EQ(code, 255);
+    EXPECT_EQ(records(proj() + "/LIST.DAT").front(), "10501A1A.DBF");
+}
+
 TEST_F(Scan, MissingListIsFatal) {
     int code = 0;
     std::string path;

@@ -1,10 +1,14 @@
 #include "qlxxref/workdb.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "dos/drives.h"
 #include "dos/names.h"
+#include "qlxxref/log.h"
 #include "tests/qlxxref/fixture_tree.h"
 
 namespace {
@@ -48,7 +52,10 @@ std::string bucket_of(const std::string& index, int b) { return index.substr(4 *
 
 class WorkDbTest : public fixture::QlxTest {
 protected:
-    std::string file(const char* name) { return read_file(tmp / dos::to_upper(name)); }
+    std::string file(const char* name) {
+        flush_work_files();
+        return read_file(tmp / dos::to_upper(name));
+    }
 };
 
 TEST_F(WorkDbTest, FilesTheFirstAndSecondReferenceOfADescription) {
@@ -137,7 +144,7 @@ TEST_F(WorkDbTest, DescriptionEqualityAndHash) {
     EXPECT_EQ(is_blank_description("  \xA0 "), 0);
 }
 
-// The Part's lookup, walked on the files themselves.
+// The lookup by the bucket chain, walked on the files themselves.
 int32_t chain_lookup(Store& store, const std::string& desc) {
     for (int32_t at = read_bucket(store, hash_description(desc)); at != NO_RECORD;) {
         DescriptionRecord r = read_description_at(store, at);
@@ -234,6 +241,28 @@ TEST_F(WorkDbTest, WorkFilesAreDeletedWhereTheyWereMade) {
     EXPECT_EQ(read_file(tmp / "DWG/INPTINDX.DAT"), "keep");
 }
 
+TEST_F(WorkDbTest, HeldBackWritesReachTheFilesAtTheEnd) {
+    // However the program ends, also after a fatal end caught at main.
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        open_db();
+        for (int i = 0; i < 3; ++i) file_ref('O', "D" + std::to_string(i), "10501A1A.DBF", 8, "R");
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(read_file(tmp / "OUPTFILE.DAT").size(), 3u * (ENTRY_RECORD_SIZE + DESC_RECORD_SIZE));
+    EXPECT_EQ(read_file(tmp / "FILEINFO.DAT").size(), size_t(FILEINFO_RECORD_SIZE));
+
+    // Past the held-back limit the files follow without a flush.
+    open_db();
+    for (int i = 0; i < 20000; ++i) file_ref('I', "D" + std::to_string(i), "10501A1A.DBF", 8, "R");
+    EXPECT_GT(read_file(tmp / "INPTFILE.DAT").size(), MAX_DIRTY_PAGES * WORK_PAGE_SIZE);
+    close_work_files();
+    EXPECT_EQ(read_file(tmp / "INPTFILE.DAT"), work_db().input.data.image);
+}
+
 TEST_F(WorkDbTest, FailuresEndTheRun) {
     // A work file that cannot be opened.
     testutil::make_dirs(tmp / "OUPTFILE.DAT");
@@ -256,6 +285,20 @@ TEST_F(WorkDbTest, FailuresEndTheRun) {
     screen = screen_of([] { read_entry_at(work_db().output.data, 0); }, &code);
     EXPECT_EQ(code, 1);
     EXPECT_EQ(screen, "Error on work file ouptfile.dat ... Exiting\n");
+
+    // A write that fails (a full disk): in the log too, once it exists.
+    ASSERT_TRUE(open_log("10501xrf.log"));
+    {
+        fixture::FileSizeLimit limit(300);
+        screen = screen_of([this] { 
+            for (int i = 0; i < 10; ++i) file_ref('I', "D" + std::to_string(i), "10501A1A.DBF", 8, "R");
+            flush_work_files();
+        }, &code);
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(screen, "Error on work file inptfile.dat ... Exiting\n");
+    close_log();
+    EXPECT_EQ(read_file(tmp / "10501XRF.LOG"), "Error on work file inptfile.dat ... Exiting\n\r");
 }
 
 }  // namespace
