@@ -1,6 +1,8 @@
 #include "qlxxref/reftext.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "dos/files.h"
 #include "qlxxref/classline.h"
@@ -68,6 +70,11 @@ std::string format_reference_text(std::string_view id, std::string_view drawing_
 }
 
 void make_reference_text(EntryRecord& entry, int block_index, std::string_view drawing_path, int r) {
+    make_reference_text(entry, block_index, drawing_path, r, find_sheet_frame());
+}
+
+void make_reference_text(EntryRecord& entry, int block_index, std::string_view drawing_path, int r,
+                         const SheetFrame& frame) {
     const int16_t* block = drawing_image() + block_index;
     const auto& header = shape_header();
     int k = eval_slot(*current_class_record(), SLOT_XREF_LOC, r);
@@ -76,11 +83,12 @@ void make_reference_text(EntryRecord& entry, int block_index, std::string_view d
     // The entry's fields are 16-bit, as in the work file.
     entry.xref_x = static_cast<int16_t>(shape_body_word(k + 2) + dx);
     entry.xref_y = static_cast<int16_t>(shape_body_word(k + 3) + dy);
-    // The zones are taken without 16-bit wrap-around (to_zone holds them to 0..99).
+    // Without 16-bit wrap-around; the zones are held to 0..99.
     int px = shape_body_word(k) + dx;
     int py = shape_body_word(k + 1) + dy;
-    int column = 0, row = 0;
-    to_zone(px, py, column, row, 1);
+    // Zones as to_zone gives them, from the frame found once.
+    int column = std::min(std::abs(px - frame.left) / 100, MAX_ZONE);
+    int row = std::min(std::abs(py - frame.top) / 100, MAX_ZONE);
     std::string id = module_id(module_header_path(drawing_path));
     set_field(entry.ref_text.data(), entry.ref_text.size(), format_reference_text(id, drawing_path, row, column));
 }

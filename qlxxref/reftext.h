@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "qlxxref/drawing.h"
 #include "qlxxref/workdb.h"
 
 namespace qlx {
@@ -50,5 +51,9 @@ std::string format_reference_text(std::string_view id, std::string_view drawing_
 // block at block_index in the drawing image; get_fnct_cde must have accepted
 // this block, so the body words the reference uses are there.
 void make_reference_text(EntryRecord& entry, int block_index, std::string_view drawing_path, int r);
+// The same with the drawing's sheet frame found once by the caller: the
+// image does not change while a drawing's references are filed.
+void make_reference_text(EntryRecord& entry, int block_index, std::string_view drawing_path, int r,
+                         const SheetFrame& frame);
 
 }  // namespace qlx

@@ -23,7 +23,7 @@ bool is_taken_block(const int16_t* rec) {
     return is_known_class(rec[0]) && rec[BLOCK_NO_XREF] != BLOCK_NO_XREF_MARK && is_excluded_block(rec) == 0;
 }
 
-void file_block(const std::string& path, int index) {
+void file_block(const std::string& path, int index, const SheetFrame& frame) {
     const int16_t* block = drawing_image() + index;
     int16_t shape = 0, count = 0;
     char direction = 0;
@@ -60,7 +60,7 @@ void file_block(const std::string& path, int index) {
         entry.class_ = block[0];
         entry.placed = 0;
         entry.next_in_desc = NO_RECORD;
-        make_reference_text(entry, index, path, r);
+        make_reference_text(entry, index, path, r, frame);
         add_entry(record, entry, store);
         link_to_fileinfo(path, entry, record, direction);
     }
@@ -80,7 +80,8 @@ void file_drawing_references(const std::string& path) {
     walk_records([&](int index) {
         if (is_taken_block(drawing_image() + index)) blocks.push_back(index);
     });
-    for (int index : blocks) file_block(path, index);
+    const SheetFrame frame = find_sheet_frame();
+    for (int index : blocks) file_block(path, index, frame);
 }
 
 void table_build() {

@@ -228,7 +228,8 @@ def example(project, library):
 def bench(root, library, drawings):
     """Loop 1 in a deep structure: PCUs of 25 modules of 10 sheets each.
     Every sheet: 12 outputs, 16 class-8 inputs (own module), 3 class-7
-    blocks reading other modules' outputs, and 60 line records."""
+    blocks reading other modules' outputs, and 300 line records (about 8 KB a
+    drawing, some 40 % of the largest the image holds)."""
     write(library, library_bytes(LIBRARY))
     rnd = random.Random(1)
     per_pcu = 25 * 10
@@ -249,7 +250,7 @@ def bench(root, library, drawings):
                     om = (om + 1) % 25
                 sh.in7("AVG", ["P%02d%02d S%02dOUT%02d" % (op, om, rnd.randrange(1, 11), rnd.randrange(12))
                                for _ in range(2)])
-            sh.lines(60)
+            sh.lines(300)
             name = "1%02d%02d%02dA" % (p, m, s)
             write(os.path.join(root, "L1", "P%02d" % p, name + ".DBF"), drawing_bytes(sh.records))
         write(os.path.join(root, "L1", "P%02d" % p, "1%02d%02d.MHD" % (p, m)), mhd_bytes("%02d" % m))
