@@ -9,7 +9,6 @@
 #include <string>
 
 #include "common/program_exit.h"
-#include "qlxxref/banner_call.h"
 #include "qlxxref/classline.h"
 #include "qlxxref/console.h"
 #include "qlxxref/dialog.h"
@@ -25,7 +24,10 @@
 namespace {
 
 int run(int argc, char** argv) {
-    qlx::show_banner();
+    // BANNER: the shared sign-on banner (2-second pause) is not on this
+    // branch yet; once common/banner.h is here this line becomes
+    //   qpt::show_version_banner(qpt::kQlxxrefBanner, "QLXXREF ", kStamp.data());
+    // with kStamp = qpt::make_build_stamp(__DATE__, __TIME__).
 
     bool verbose = argc > 1 && std::strcmp(argv[1], "verbose") == 0;
     bool keep_work_files = argc > 2 && std::strcmp(argv[2], "no_del") == 0;

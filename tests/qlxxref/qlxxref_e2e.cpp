@@ -266,7 +266,8 @@ TEST_F(Qlxxref, LoopScopeDeepThroughHint) {
     put("c/PROJ/L1/P02/10201A1A.DBF", c.bytes());
     put("c/PROJ/L1/P01/10101.MHD", mhd_with_id("A1"));
 
-    auto r = run("c/START", "3\n1\nN\n");
+    // no_del counts only as the second argument: the work files still go.
+    auto r = run("c/START", "3\n1\nY\n", {"no_del"});
     ASSERT_EQ(r.exit_code, 0) << r.out;
 
     set_slot(x1, 1, "A1B1-07.14");
@@ -288,7 +289,11 @@ TEST_F(Qlxxref, LoopScopeDeepThroughHint) {
               L("Working on L1\\P01\\10101A1A.DBF") + L("Blank description in file L1\\P01\\10101A1A.DBF ") +
                   L("Blank description in file L1\\P01\\10101A1A.DBF ") + L("Working on L1\\P01\\10101B1A.DBF") +
                   L("Working on L1\\P02\\10201A1A.DBF") + L("Performing resolve pass # 1") + passes +
-                  L("Performing resolve pass # 2") + passes);
+                  L("Performing resolve pass # 2") + passes + L("Printing Cross-reference for file L1\\P02\\10201A1A.DBF") +
+                  L("Printing Cross-reference for file L1\\P01\\10101B1A.DBF") +
+                  L("Printing Cross-reference for file L1\\P01\\10101A1A.DBF"));
+    EXPECT_TRUE(exists("c/PROJ/1XRF.OUT"));
+    EXPECT_FALSE(exists("c/START/1XRF.OUT"));
     EXPECT_EQ(file("c/PROJ/INPTINDX.DAT"), "not a work file");
     for (const char* w : {"INPTINDX.DAT", "INPTFILE.DAT", "OUPTINDX.DAT", "OUPTFILE.DAT", "FILEINFO.DAT"})
         EXPECT_FALSE(exists(std::string("c/START/") + w)) << w;
@@ -329,6 +334,30 @@ TEST_F(Qlxxref, DamagedInputsAreReportedAndLeftWhole) {
                   L("Resolving drawing 10501B1A.DBF") + L("Performing resolve pass # 2") +
                   L("Resolving drawing 10501B1A.DBF") +
                   L("Unresolved Input                             Z1 ??B1-07.15 In File 10501B1A.DBF"));
+}
+
+// A shape directory whose block links to itself is read once: the lookup
+// ends and the run resolves as with a sound library.
+TEST_F(Qlxxref, LoopingShapeDirectoryIsReadOnce) {
+    put("c/QPT/SHAPE.LBR", fixture::looping_library_bytes());
+    Words out = fixture::class8_block("OUTBLK", 1000, 2000, "R");   // ??A1-02.08
+    Words in = fixture::class8_block("INBLK", 1500, 1500, "R");     // ??B1-07.14
+    Drawing a, b;
+    a.add(sheet_frame()).add(out);
+    b.add(sheet_frame()).add(in);
+    put("c/PROJ/10501A1A.DBF", a.bytes());
+    put("c/PROJ/10501B1A.DBF", b.bytes());
+    auto r = run("c/PROJ", "1\n1\n5\n1\nN\n");
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    set_slot(out, 1, "??B1-07.14");
+    set_slot(in, 1, "??A1-02.08");
+    Drawing ax, bx;
+    ax.add(sheet_frame()).add(out);
+    bx.add(sheet_frame()).add(in);
+    EXPECT_EQ(file("c/PROJ/10501A1A.DBF"), rewritten(ax, a.bytes().size()));
+    EXPECT_EQ(file("c/PROJ/10501B1A.DBF"), rewritten(bx, b.bytes().size()));
+    // One directory record per used entry, read once: 6 shapes of 22 bytes.
+    EXPECT_EQ(file("c/PROJ/DIRECT.DAT").size(), 6u * 22);
 }
 
 // A drawing whose record area cannot take the xref text its output needs:
