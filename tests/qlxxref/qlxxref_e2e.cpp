@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -402,6 +404,41 @@ TEST_F(Qlxxref, DialogueEndsAndALogThatCannotBeMade) {
         EXPECT_EQ(r.exit_code, 1) << c.input;
         EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped sample project, on a copy, with the shipped shape library:
+// the findings its description promises, and its older revision untouched.
+TEST(QlxxrefSample, RunsOnACopyOfTheShippedProject) {
+    testutil::TempDir tmp;
+    std::filesystem::copy(std::string(QPT_SOURCE_DIR) + "/examples/qlxxref", tmp.path(),
+                          std::filesystem::copy_options::recursive);
+    const std::string old = read_file(tmp / "L1/P01/1010101A.DBF");
+    testutil::RunOptions o;
+    o.cwd = tmp.path();
+    o.unset = {"QPT_DRIVES"};
+    o.input = "3\n1\nY\n";
+    o.stdin_null = false;
+    auto r = testutil::run({std::string(QPT_BIN_DIR) + "/qlxxref"}, o);
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    std::string log = read_file(tmp / "1XRF.LOG");
+    size_t from = log.find("Unresolved Input");
+    ASSERT_NE(from, std::string::npos);
+    size_t to = log.find("Printing Cross-reference");
+    EXPECT_EQ(log.substr(from, to - from),
+              L("Unresolved Input             L1P01M01 NO SOURCE A104-02.22 In File L1\\P01\\1010104A.DBF") +
+                  L("Unresolved Input                 L1P01M01 SPARE A103-02.23 In File L1\\P01\\1010103A.DBF") +
+                  L("Unresolved Input               L1P02M03 MISSING B303-02.22 In File L1\\P02\\1020303A.DBF") +
+                  L("Unresolved Output              L1P02M01 CALC OUT B102-02.18 In File L1\\P02\\1020102A.DBF") +
+                  L("Unresolved Output              L1P01M02 CALC OUT A202-02.18 In File L1\\P01\\1010202A.DBF") +
+                  L("Duplicate Output               L1P01M01 FLOW 04 A101-02.16 In File L1\\P01\\1010101B.DBF"));
+    EXPECT_NE(log.find(L("Duplicate output description L1P01M02 FLOW 02 in file L1\\P01\\1010203A.DBF ... skipping")),
+              std::string::npos);
+    EXPECT_EQ(read_file(tmp / "L1/P01/1010101A.DBF"), old);
+    EXPECT_TRUE(testutil::file_exists(tmp / "1XRF.OUT"));
 }
 
 }  // namespace
