@@ -1,0 +1,147 @@
+#include "dos/exec.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace dos {
+namespace {
+
+bool is_executable_file(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string default_path_list() {
+    size_t n = ::confstr(_CS_PATH, nullptr, 0);
+    if (n == 0) return "/bin:/usr/bin";
+    std::string buf(n, '\0');
+    ::confstr(_CS_PATH, buf.data(), n);
+    buf.resize(n - 1);
+    return buf;
+}
+
+// Sets SIGINT and SIGQUIT to be ignored for its lifetime, then puts the
+// program's own handling back.
+class InterruptsIgnored {
+public:
+    explicit InterruptsIgnored(bool on) : on_(on) {
+        if (!on_) return;
+        struct sigaction ign {};
+        ign.sa_handler = SIG_IGN;
+        sigemptyset(&ign.sa_mask);
+        ::sigaction(SIGINT, &ign, &old_int_);
+        ::sigaction(SIGQUIT, &ign, &old_quit_);
+    }
+    ~InterruptsIgnored() {
+        if (!on_) return;
+        ::sigaction(SIGINT, &old_int_, nullptr);
+        ::sigaction(SIGQUIT, &old_quit_, nullptr);
+    }
+    InterruptsIgnored(const InterruptsIgnored&) = delete;
+    InterruptsIgnored& operator=(const InterruptsIgnored&) = delete;
+
+private:
+    bool on_;
+    struct sigaction old_int_ {};
+    struct sigaction old_quit_ {};
+};
+
+class SpawnSetup {
+public:
+    SpawnSetup() {
+        ::posix_spawnattr_init(&attr);
+        ::posix_spawn_file_actions_init(&actions);
+    }
+    ~SpawnSetup() {
+        ::posix_spawn_file_actions_destroy(&actions);
+        ::posix_spawnattr_destroy(&attr);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_t actions;
+};
+
+}  // namespace
+
+std::string find_program(std::string_view name, std::string_view path_list) {
+    if (name.empty()) return {};
+    if (name.find('/') != std::string_view::npos) return std::string(name);
+    size_t start = 0;
+    while (start <= path_list.size()) {
+        size_t end = path_list.find(':', start);
+        if (end == std::string_view::npos) end = path_list.size();
+        std::string_view dir = path_list.substr(start, end - start);
+        start = end + 1;
+        if (dir.empty() || dir.front() != '/') continue;
+        std::string candidate(dir);
+        if (candidate.back() != '/') candidate += '/';
+        candidate += name;
+        if (is_executable_file(candidate)) return candidate;
+    }
+    return {};
+}
+
+std::string find_program(std::string_view name) {
+    const char* path = std::getenv("PATH");
+    return find_program(name, path ? std::string_view(path) : std::string_view(default_path_list()));
+}
+
+int run_program(const std::vector<std::string>& argv, const ExecOptions& options) {
+    if (argv.empty() || argv[0].empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    std::string file = find_program(argv[0]);
+    if (file.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    SpawnSetup setup;
+    short flags = 0;
+    if (options.default_signals) {
+        sigset_t all, none;
+        sigfillset(&all);
+        sigemptyset(&none);
+        ::posix_spawnattr_setsigdefault(&setup.attr, &all);
+        ::posix_spawnattr_setsigmask(&setup.attr, &none);
+        flags |= POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    }
+    ::posix_spawnattr_setflags(&setup.attr, flags);
+    if (options.input == ChildInput::null_device)
+        ::posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+
+    // Ignoring starts before the child exists, so no interrupt slips in
+    // between starting and waiting.
+    InterruptsIgnored ignored(options.ignore_interrupts);
+    pid_t pid = 0;
+    int rc = ::posix_spawn(&pid, file.c_str(), &setup.actions, &setup.attr, args.data(), environ);
+    if (rc != 0) {
+        errno = rc;
+        return -1;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+}  // namespace dos

@@ -1,0 +1,44 @@
+// What the kit needs of a screen and keyboard: the terminal backend or the
+// headless one.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/screen.h"
+
+namespace kit {
+
+// Returned by Backend::read_key for the break (Ctrl-C typed as a key).
+constexpr int KIT_KEY_BREAK = 0x10000;
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // Brings the picture up to date (the terminal takes itself over on the
+    // first call).
+    virtual void present(const Screen& screen) = 0;
+    // Waits for a key with the screen as it stands; may end the program.
+    virtual int read_key(const Screen& screen) = 0;
+    virtual bool key_waiting() = 0;
+    // A waiting key without showing the screen, or 0.
+    virtual int take_key() = 0;
+    virtual void tone(int frequency, int hundredths) = 0;
+    // 7 when the screen has no colour, else 3.
+    virtual int video_mode() = 0;
+    virtual void suspend() = 0;
+    virtual void resume(const Screen& screen) = 0;
+    virtual void flush() = 0;
+    virtual void end() = 0;
+};
+
+std::unique_ptr<Backend> make_terminal_backend(int code_page);
+// keys: the parsed key script; log_path: "" for no log file; memory_log:
+// where a test wants the log as well (may be null).
+std::unique_ptr<Backend> make_headless_backend(std::vector<int> keys,
+                                               const std::string& log_path,
+                                               std::string* memory_log,
+                                               int video_mode, int code_page);
+
+}  // namespace kit

@@ -1,0 +1,99 @@
+#include "mpick/messages.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <unistd.h>
+
+#include "common/program_exit.h"
+#include "common/terminal_restore.h"
+#include "dos/files.h"
+
+namespace mpick {
+namespace {
+
+// "\n" + text on standard output, text alone on the log stream.
+void say(std::FILE* log, const std::string& text) {
+    std::fputc('\n', stdout);
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+    if (log) {
+        std::fputs(text.c_str(), log);
+        std::fflush(log);
+    }
+}
+
+constexpr char kControlC[] = "Control-C encountered - program aborted\n";
+
+}  // namespace
+
+void msg_no_modules(std::FILE* log) { say(log, "No modules found\n"); }
+
+void msg_aborted(std::FILE* log, const std::string& program) { say(log, program + " aborted by operator\n"); }
+
+void msg_none_selected(std::FILE* log) { say(log, "No modules selected\n"); }
+
+void msg_cant_open(std::FILE* log, const std::string& file_name) { say(log, "Can't open file " + file_name + "\n"); }
+
+void msg_alloc_error(std::FILE* log, const std::string& routine) {
+    say(log, "Internal Error - Memory Allocation Problem in the \"" + routine + "\" routine.\n"
+             "Please report this problem\n");
+}
+
+void msg_cant_change_dir(std::FILE* log, const std::string& dos_dir) {
+    say(log, "Cannot change to directory " + dos_dir + "\n");
+}
+
+void msg_too_many_drawings(const std::string& module, int left_out) {
+    std::printf("Too many drawings for module %s: %d left out\n", module.c_str(), left_out);
+    std::fflush(stdout);
+}
+
+void abort_program() {
+    std::fflush(nullptr);
+    qpt::end_program(255);
+}
+
+BreakTrap& break_trap() {
+    static BreakTrap trap;
+    return trap;
+}
+
+int set_break_trap(const std::string& start_dir) {
+    BreakTrap& trap = break_trap();
+    std::string host = dos::host_path(start_dir);
+    if (host.empty() || host.size() > BreakTrap::kHostMax) return 1;
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = on_control_c;
+    sigemptyset(&sa.sa_mask);
+    // Block the signal while the handler fills the copy, so a Ctrl-C in
+    // between cannot see half a path.
+    sigset_t block, old;
+    sigemptyset(&block);
+    sigaddset(&block, SIGINT);
+    sigprocmask(SIG_BLOCK, &block, &old);
+    std::memcpy(trap.start_host, host.c_str(), host.size() + 1);
+    int result = ::sigaction(SIGINT, &sa, nullptr) == 0 ? 0 : 1;
+    trap.installed = result == 0;
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    return result;
+}
+
+void on_control_c(int) {
+    const BreakTrap& trap = break_trap();
+    if (trap.start_host[0]) (void)!::chdir(trap.start_host);
+    qpt::restore_terminal_now();
+    const char* p = kControlC;
+    size_t left = sizeof kControlC - 1;
+    while (left > 0) {
+        ssize_t n = ::write(STDOUT_FILENO, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    ::_exit(255);
+}
+
+}  // namespace mpick

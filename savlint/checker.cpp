@@ -1,0 +1,189 @@
+#include "savlint/checker.h"
+
+#include <algorithm>
+
+#include "dos/files.h"
+
+namespace slv {
+namespace {
+
+bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+bool equal_letters_nocase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::string_view trimmed(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && is_white(s[b])) ++b;
+    while (e > b && is_white(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
+
+const char* const slv_def_strings[SLV_DEF_SLOTS] = {
+    "       v,      ascii,       yes,    ,      1,       ",
+    "       v,      short,       yes,   0,    250,       ",
+    "       v,      short,       yes,   0,    250,       ",
+    "       v,      short,       yes,  -1,     31,       ",
+    "       v,      ascii,       yes,    ,     20,       ",
+    "       v,      ascii,       yes,    ,     20,       ",
+    "       v,      ascii,       yes,    ,     20,       ",
+    nullptr,
+    "       v,      ascii,       yes,    ,      1,       ",
+    "       v,      short,       yes,   0,    250,       ",
+    "       v,      short,       yes,   0,    250,       ",
+    "       v,      short,       yes,  -1,     31,       ",
+    "       v,      ascii,        no,    ,     20,       ",
+    "       v,      ascii,       yes,    ,     20,       ",
+    "       v,      ascii,       yes,    ,     20,       ",
+    nullptr,
+    "       v,      ascii,       yes,    ,      1,     ",
+    "       v,      short,       yes,   0,   7200,     ",
+    nullptr,
+};
+
+const char* const module_model_table[SLV_MODEL_COUNT + 1] = {
+    "ZQT01", "ZQT02", "ZRV02A", "ZRV03", "ZRV04", "ZRV02B", "ZRV03A", "ZRV04A", "ZKW01",
+    "ZKW02", "ZHY01", "ZHY02", "ZKW01A", "ZJX01", "ZHY03", "ZNQ01", "ZPW01", "ZDX01",
+    "ZHY04", "ZQT03", "ZHV01", "ZHV02", "ZKY01", "ZQW01", "ZQT02A", "ZHY05", "ZHV03",
+    "ZHV04", "ZPW02", "ZVK01", "ZRX01", "ZRX02", "ZRX03", "ZWQ02", "ZYK01", nullptr,
+};
+
+const char* const subset_model_table[SLV_SUBSET_COUNT] = {"ZHY01", "ZHY02", "ZHY03", "ZHY04", "ZHY05"};
+
+const OptionRow save_option_table[3] = {{"cfg", 1}, {"nbs", 2}, {"both", 3}};
+const OptionRow load_option_table[4] = {{"cfg", 1}, {"b_prog", 2}, {"c_prog", 4}, {"all", 7}};
+
+CheckerState& checker_state() {
+    static CheckerState state;
+    return state;
+}
+
+void reset_checker_state() {
+    checker_state() = CheckerState{};
+    fb::fb_reset_state();
+}
+
+std::string trim_copy(std::string_view s) { return std::string(trimmed(s)); }
+
+int is_known_model(std::string_view name) {
+    std::string_view t = trimmed(name);
+    for (int i = 0; module_model_table[i]; ++i)
+        if (equal_letters_nocase(t, module_model_table[i])) return 1;
+    return 0;
+}
+
+int subset_model_index(std::string_view name) {
+    std::string_view t = trimmed(name);
+    for (int i = 0; i < SLV_SUBSET_COUNT; ++i)
+        if (equal_letters_nocase(t, subset_model_table[i])) return i;
+    return -1;
+}
+
+int option_keyword_value(std::string_view keyword, char letter) {
+    std::string_view t = trimmed(keyword);
+    auto look = [&](const OptionRow* rows, int n) {
+        for (int i = 0; i < n; ++i)
+            if (equal_letters_nocase(t, rows[i].keyword)) return static_cast<int>(rows[i].value);
+        return -1;
+    };
+    if (letter == 'S') return look(save_option_table, 3);
+    if (letter == 'L') return look(load_option_table, 4);
+    return -1;
+}
+
+std::FILE* fopen_default_ext(std::string_view name, std::string_view extension, const char* mode) {
+    bool has_drive = name.size() >= 2 && name[1] == ':' && is_letter(name[0]);
+    size_t last = name.find_last_of("\\/");
+    size_t part = last == std::string_view::npos ? (has_drive ? 2 : 0) : last + 1;
+    std::string full(name);
+    if (name.find('.', part) == std::string_view::npos) full.append(".").append(extension);
+    bool dos_name = has_drive || name.find('\\') != std::string_view::npos;
+    return dos_name ? dos::fopen(full, mode) : dos::fopen_host(full, mode);
+}
+
+int build_slv_definitions() {
+    CheckerState& st = checker_state();
+    int result = 0;
+    int list = 0;
+    for (int start = 0; start < SLV_DEF_SLOTS && list < 3 && result == 0;) {
+        RecordDefinition& rd = st.slv_rec_defs[list++];
+        if (!fb::init_field_structs(&slv_def_strings[start], rd.def, rd.count, 1)) result = -2;
+        while (start < SLV_DEF_SLOTS && slv_def_strings[start]) ++start;
+        ++start;   // past the null slot that ends this list
+    }
+    fb::fb_state().fb_print_errors = 0;
+    return result;
+}
+
+int parse_slv_record(slv_record& record, const char* text) {
+    const CheckerState& st = checker_state();
+    const char* p = text;
+    while (is_white(*p)) ++p;
+    if (*p == '"') ++p;
+    char letter = *p;
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    record.letter = letter;
+
+    const RecordDefinition* rd = nullptr;
+    switch (letter) {
+    case 'D': rd = &st.slv_rec_defs[2]; break;
+    case 'L':
+    case 'S': rd = &st.slv_rec_defs[0]; break;
+    case 'V': rd = &st.slv_rec_defs[1]; break;
+    default: return 0;
+    }
+    if (!fb::get_fields(text, rd->def, rd->count, 1)) return 0;
+    const fb::fb_record_def& f = rd->def;
+    if (letter == 'D') {
+        fb::put_field(&record.numbers[0], *f[1]);
+        return 1;
+    }
+    if (!is_known_model(f[5]->text)) return 0;
+    if (letter != 'V') {
+        int value = option_keyword_value(f[4]->text, letter);
+        if (value < 0) return 0;
+        record.option = static_cast<uint16_t>(value);
+    }
+    for (int i = 0; i < 3; ++i) fb::put_field(&record.numbers[i], *f[1 + i]);
+    std::string_view model = trimmed(f[5]->text);
+    model.copy(record.model, sizeof record.model - 1);
+    record.model[std::min(model.size(), sizeof record.model - 1)] = '\0';
+    record.subset = static_cast<int16_t>(subset_model_index(model));
+    std::string_view name = trimmed(f[6]->text);
+    record.name_first = name.empty() ? '\0' : name[0];
+    return is_letter(record.name_first) ? 1 : 0;
+}
+
+int check_slv_record(std::FILE* file, slv_record& record, slv_check_result& result) {
+    CheckerState& st = checker_state();
+    fb::FbState& fbs = fb::fb_state();
+    if (!st.built && build_slv_definitions() == 0) st.built = true;
+    int r = 0;
+    if (st.built) r = fb::get_input_rec(st.record, SLV_MAX_RECORD, st.slv_rec_defs[0].def, file, 1);
+    if (st.built && r == -1) {
+        fbs.fb_line_no = 0;
+        fbs.fb_record_no = 0;
+        return -1;
+    }
+    result.line_no = fbs.fb_line_no;
+    if (!st.built || r == 0) {
+        result.ok = 0;
+        return -2;
+    }
+    result.ok = static_cast<int16_t>(parse_slv_record(record, st.record));
+    return 0;
+}
+
+}  // namespace slv

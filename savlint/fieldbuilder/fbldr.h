@@ -1,0 +1,170 @@
+// The record field builder: reads text records field by field and converts
+// each field to a typed value held to limits.
+//
+// A caller describes a record by a list of field definition strings
+// ("v, short, yes, 0, 250, "); init_field_structs turns the list into a record
+// definition, get_input_rec reads one record text from a file, and get_fields
+// splits and converts it against the definition.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fb {
+
+// Stated limits.
+constexpr int FB_MAXCOL = 1000;   // longest field text collected
+constexpr int FB_MAXFLDS = 500;   // fields in all definitions together
+
+// Field types (the type code held in each field).
+constexpr int16_t FB_LONG = 1;
+constexpr int16_t FB_SHORT = 2;
+constexpr int16_t FB_CHAR = 3;
+constexpr int16_t FB_DOUBLE = 4;
+constexpr int16_t FB_FLOAT = 5;
+constexpr int16_t FB_ASCII = 6;
+constexpr int16_t FB_ANYTEXT = 7;   // any text, neither converted nor stored
+
+// Field flags.
+constexpr uint32_t FB_REQ = 0x01;
+constexpr uint32_t FB_LOLIM = 0x02;
+constexpr uint32_t FB_HILIM = 0x04;   // for ASCII: maximum length given
+constexpr uint32_t FB_DFLT = 0x08;
+constexpr uint32_t FB_VAR = 0x10;
+constexpr uint32_t FB_FIX = 0x20;
+constexpr uint32_t FB_VALID = 0x40;
+constexpr uint32_t FB_PRESENT = 0x80;
+
+// Error codes (rows of fb_error_table).
+enum : int16_t {
+    FB_NOERR, FB_NOMEM, FB_MOREFLDS, FB_FIXEND, FB_FLDLONG, FB_REQUIRED, FB_BADLONG,
+    FB_BADSHORT, FB_BADCHAR, FB_BADFLOAT, FB_BADDOUBLE, FB_STRLONG, FB_LIMIT, FB_TOOMANY,
+    FB_BADFMT, FB_BADTYPE, FB_BADREQ, FB_LIMCONF, FB_ZEROLEN, FB_DFLTREQ, FB_EOFREC,
+    FB_NOCOMMA, FB_RECLONG, FB_LESSFLDS, FB_AFTERSTR, FB_NLINSTR, FB_TABFIX, FB_READERR,
+    FB_ERROR_COUNT
+};
+
+// A number of the field's own type; the type code says which member counts.
+struct FbNumber {
+    int32_t l = 0;
+    int16_t s = 0;
+    uint8_t c = 0;
+    double d = 0;
+    float f = 0;
+};
+
+struct fb_field;
+using FbValidate = int (*)(fb_field&);
+
+struct fb_field {
+    int16_t start_col = 0;   // 1-based, fixed format only
+    int16_t length = 0;      // fixed format only
+    uint32_t flags = 0;
+    int16_t type = 0;
+    FbNumber low, high, dflt, value;   // types 1 to 5
+    std::string dflt_text;             // ASCII default
+    int16_t max_len = 0;               // ASCII maximum length
+    std::string text;                  // ASCII value
+    FbValidate validate = nullptr;
+};
+
+// A record definition: its fields in record order. Its size is its field
+// count; the fields belong to the builder's pool.
+using fb_record_def = std::vector<fb_field*>;
+
+// The builder's state, one set for the whole program.
+struct FbState {
+    int16_t fb_print_errors = 1;
+    int16_t fb_last_error = FB_NOERR;
+    void (*fb_cleanup)() = nullptr;
+    int32_t fb_line_no = 0;     // 32-bit, so long files keep true line numbers
+    int32_t fb_record_no = 0;
+    int16_t fb_field_no = 0;
+    const char* fb_cur_text = nullptr;
+    bool meta_built = false;
+    std::vector<std::unique_ptr<fb_field>> field_pool;
+    std::vector<std::unique_ptr<fb_field>> meta_fields;
+    fb_record_def meta_definition;
+};
+
+extern constinit FbState g_fb_state;
+inline FbState& fb_state() { return g_fb_state; }
+void fb_reset_state();   // a fresh builder, for tests
+
+// --- Definitions and error reporting -------------------------------------
+
+// Builds a record definition from a list of definition strings ended by a
+// null entry. 1 when built; 0 after a reported error (report 0: the program
+// ends instead).
+int init_field_structs(const char* const* strings, fb_record_def& def, int& count, int report);
+
+// Reports an error: 1 for code 0, else 0; with report 0 the program ends with
+// exit code 1 after fb_cleanup.
+int fb_error(int code, const char* routine, const fb_field* field, int report);
+
+std::string format_limits(const fb_field& field);
+void print_limits(const char* message, const fb_field* field);
+void print_type_list(const char* message, const fb_field* field);
+void print_max_length(const char* message, const fb_field* field);
+void print_maxcol(const char* message, const fb_field* field);
+void print_maxflds(const char* message, const fb_field* field);
+
+// Writes the text and a line feed to standard output; mode 2 ends the program.
+void fb_message(const char* text, int mode);
+
+int check_format_code(fb_field& field);
+int init_meta_definition();
+int alloc_field_structs(std::vector<std::unique_ptr<fb_field>>& pool, int n);
+int alloc_value_buffer(std::string& buffer, int n);
+void fb_free(std::string& buffer);
+
+// --- Splitting and conversion --------------------------------------------
+
+// Collects, converts and checks the first n fields of a record text.
+int get_fields(const char* text, const fb_record_def& def, int n, int report);
+// Copies a field's value to a destination by type (ASCII: a blank-filled
+// slot of the field's maximum length, no terminator).
+void put_field(void* dest, const fb_field& field);
+int collect_field(const char*& cursor, fb_field& field);
+int convert_field(fb_field& field, const char* text);
+
+int convert_long(const char* text, int32_t& value);
+int convert_hex(const char* text, uint32_t& value);
+int convert_short(const char* text, int16_t& value);
+int convert_char(const char* text, uint8_t& value);
+int convert_double(const char* text, double& value);
+int convert_float(const char* text, float& value);
+int convert_ascii(const char* text, int max_len, std::string& value, bool variable);
+int check_yes_no(char* text);
+
+// The next token up to the first delimiter character; at most capacity - 1
+// characters are stored, the returned length is the token's whole length.
+int fb_next_token(const char*& cursor, const char* delimiters, char* token, size_t capacity);
+
+int fb_is_blank(const char* text);
+void upper_case(char* text);
+void upper_case(std::string& text);
+void blank_fill(char* buffer, int n);
+void copy_columns_trimmed(const char* record, int column, int n, char* buffer);
+void replace_trailing_chars(int n, char* buffer, char c, char r);
+int contains_char(const char* buffer, int n, char c);
+void copy_chars(char* dest, const char* source);
+void cut_trailing_blanks(char* text, int n);
+void left_justify_value(fb_field& field);
+int justify_field(char* buffer, int column, int width, const char* text);
+
+// --- Record reading -------------------------------------------------------
+
+// Reads one record into buffer (room for maxlen characters and a
+// terminator). 1 read, -1 the file ended before any record text, 0 error.
+int get_input_rec(char* buffer, int maxlen, const fb_record_def& def, std::FILE* file, int report);
+int read_variable_line(char* buffer, int room, std::FILE* file);
+int read_fixed_line(char* buffer, int maxlen, std::FILE* file);
+void skip_to_eol(std::FILE* file);
+int has_newline(const char* text);
+int join_quoted_strings(char* buffer, int close_pos, int open_pos);
+
+}  // namespace fb

@@ -1,0 +1,389 @@
+// Splitting a record text into fields and converting each against its
+// definition; the conversions, the tokenizer and the text routines.
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "savlint/fieldbuilder/fbldr.h"
+
+namespace fb {
+namespace {
+
+constexpr const char* kGetFields = "get_fields()";
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+int compare(const FbNumber& a, const FbNumber& b, int type) {
+    auto cmp = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    switch (type) {
+    case FB_LONG: return cmp(a.l, b.l);
+    case FB_SHORT: return cmp(a.s, b.s);
+    case FB_CHAR: return cmp(a.c, b.c);
+    case FB_DOUBLE: return cmp(a.d, b.d);
+    case FB_FLOAT: return cmp(a.f, b.f);
+    default: return 0;
+    }
+}
+
+// The written form of a floating-point number: sign, digits with at most one
+// point, an optional exponent no larger than max_exponent, then blanks and
+// line feeds only.
+bool floating_form(const char* text, int max_exponent) {
+    const char* p = text;
+    while (*p == ' ') ++p;
+    if (*p == '+' || *p == '-') ++p;
+    int digits = 0, points = 0;
+    for (; is_digit(*p) || *p == '.'; ++p) {
+        if (*p == '.') {
+            if (++points > 1) return false;
+        } else {
+            ++digits;
+        }
+    }
+    if (!digits) return false;
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        if (*p == '+' || *p == '-') ++p;
+        int exp_digits = 0;
+        long exponent = 0;
+        for (; is_digit(*p); ++p) {
+            ++exp_digits;
+            if (exponent <= max_exponent) exponent = exponent * 10 + (*p - '0');
+        }
+        if (!exp_digits || exponent > max_exponent) return false;
+    }
+    while (*p == ' ' || *p == '\n') ++p;
+    return *p == '\0';
+}
+
+}  // namespace
+
+// --- Conversions -----------------------------------------------------------
+
+int convert_hex(const char* text, uint32_t& value) {
+    if (text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return 0;
+    const char* p = text + 2;
+    if (*p == '\0' || *p == ' ') return 0;
+    uint32_t acc = 0;
+    int digits = 0;
+    for (; *p && *p != ' '; ++p) {
+        int d = hex_digit(*p);
+        if (d < 0) return 0;
+        if (acc == 0 && d == 0) continue;   // leading zeros add nothing
+        if (++digits > 8) return 0;         // more than 32 bits
+        acc = (acc << 4) | static_cast<uint32_t>(d);
+    }
+    value = acc;
+    return 1;
+}
+
+int convert_long(const char* text, int32_t& value) {
+    const char* p = text;
+    while (*p == ' ') ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        uint32_t u;
+        if (!convert_hex(p, u)) return 0;
+        value = static_cast<int32_t>(negative ? 0u - u : u);   // the 32-bit pattern
+        return 1;
+    }
+    if (!is_digit(*p)) return 0;
+    uint64_t acc = 0;
+    for (; is_digit(*p); ++p)
+        if (acc <= 2147483648ull) acc = acc * 10 + static_cast<uint64_t>(*p - '0');
+    while (*p == ' ') ++p;
+    if (*p != '\0') return 0;
+    if (acc > (negative ? 2147483648ull : 2147483647ull)) return 0;
+    value = static_cast<int32_t>(negative ? -static_cast<int64_t>(acc) : static_cast<int64_t>(acc));
+    return 1;
+}
+
+int convert_short(const char* text, int16_t& value) {
+    int32_t v;
+    if (!convert_long(text, v) || v < -32767 || v > 32767) return 0;
+    value = static_cast<int16_t>(v);
+    return 1;
+}
+
+int convert_char(const char* text, uint8_t& value) {
+    int32_t v;
+    if (convert_long(text, v)) {
+        if (v < 0 || v > 255) return 0;
+        value = static_cast<uint8_t>(v);
+        return 1;
+    }
+    if (text[0] != '\'') return 0;
+    if (text[1] == '\\') {
+        if (text[2] == '\0' || text[3] != '\'') return 0;
+        value = static_cast<uint8_t>(text[2]);
+        return 1;
+    }
+    if (text[1] == '\0' || text[2] != '\'') return 0;
+    value = static_cast<uint8_t>(text[1]);
+    return 1;
+}
+
+int convert_double(const char* text, double& value) {
+    if (!floating_form(text, 308)) return 0;
+    double v = std::strtod(text, nullptr);
+    if (std::isinf(v)) return 0;   // beyond the type's range
+    value = v;
+    return 1;
+}
+
+int convert_float(const char* text, float& value) {
+    if (!floating_form(text, 38)) return 0;
+    float v = std::strtof(text, nullptr);
+    if (std::isinf(v)) return 0;
+    value = v;
+    return 1;
+}
+
+int convert_ascii(const char* text, int max_len, std::string& value, bool variable) {
+    size_t len = std::strlen(text);
+    size_t max = max_len > 0 ? static_cast<size_t>(max_len) : 0;
+    if (variable && text[0] == '"') {
+        if (len < 2 || text[len - 1] != '"' || len - 2 > max) return 0;
+        value.assign(text + 1, len - 2);
+        return 1;
+    }
+    if (len > max) return 0;
+    value.assign(text, len);
+    return 1;
+}
+
+int check_yes_no(char* text) {
+    char* p = text;
+    while (*p == ' ') ++p;
+    if (*p != 'Y' && *p != 'N' && *p != 'y' && *p != 'n') return 0;
+    if (*p == 'y' || *p == 'n') *p = static_cast<char>(*p - 'a' + 'A');
+    for (++p; *p == ' '; ++p) {}
+    return *p == '\0';
+}
+
+// --- Tokenizer -------------------------------------------------------------
+
+int fb_next_token(const char*& cursor, const char* delimiters, char* token, size_t capacity) {
+    const char delimiter = delimiters ? delimiters[0] : '\0';
+    const char* p = cursor;
+    while (*p == ' ' || *p == '\t') ++p;
+    bool quoting = *p == '"';
+    size_t n = 0, kept = 0;
+    bool at_delimiter = false;
+    for (;;) {
+        char c = *p;
+        if (c == '\0' || c == '\n' || c == '\r') break;
+        if (c == delimiter && !quoting) {
+            at_delimiter = true;
+            break;
+        }
+        if (c == '\\') {
+            c = *++p;
+            if (c == '\0') break;
+        }
+        if (n + 1 < capacity) token[n] = c;
+        ++n;
+        if (c != ' ' && c != '\t') kept = n;
+        ++p;
+        if (*p == '"') quoting = false;
+    }
+    if (capacity) token[std::min(kept, capacity - 1)] = '\0';
+    cursor = at_delimiter ? p + 1 : p;
+    return static_cast<int>(kept);
+}
+
+// --- Fields ----------------------------------------------------------------
+
+int convert_field(fb_field& f, const char* text) {
+    f.flags &= ~(FB_VALID | FB_PRESENT);
+    FbState& st = fb_state();
+    if (fb_is_blank(text)) {
+        if (f.flags & FB_REQ) {
+            st.fb_last_error = FB_REQUIRED;
+            return 0;
+        }
+        if (f.type >= FB_LONG && f.type <= FB_FLOAT) {
+            f.value = (f.flags & FB_DFLT) ? f.dflt : FbNumber{};
+        } else if (f.type == FB_ASCII) {
+            if (f.flags & FB_DFLT)
+                f.text = f.dflt_text;
+            else
+                f.text.assign(static_cast<size_t>(std::max<int>(f.max_len, 0)), ' ');
+        }
+        f.flags |= FB_VALID;
+        return 1;
+    }
+    bool ok = false;
+    int16_t error = FB_NOERR;
+    switch (f.type) {
+    case FB_LONG: ok = convert_long(text, f.value.l); error = FB_BADLONG; break;
+    case FB_SHORT: ok = convert_short(text, f.value.s); error = FB_BADSHORT; break;
+    case FB_CHAR: ok = convert_char(text, f.value.c); error = FB_BADCHAR; break;
+    case FB_DOUBLE: ok = convert_double(text, f.value.d); error = FB_BADDOUBLE; break;
+    case FB_FLOAT: ok = convert_float(text, f.value.f); error = FB_BADFLOAT; break;
+    case FB_ASCII:
+        ok = convert_ascii(text, f.max_len, f.text, !(f.flags & FB_FIX));
+        error = FB_STRLONG;
+        break;
+    case FB_ANYTEXT: ok = true; break;
+    default: error = FB_BADTYPE; break;
+    }
+    if (!ok) {
+        st.fb_last_error = error;
+        return 0;
+    }
+    if (f.type >= FB_LONG && f.type <= FB_FLOAT) {
+        if (((f.flags & FB_HILIM) && compare(f.value, f.high, f.type) > 0) ||
+            ((f.flags & FB_LOLIM) && compare(f.value, f.low, f.type) < 0)) {
+            st.fb_last_error = FB_LIMIT;
+            return 0;
+        }
+    }
+    f.flags |= FB_VALID | FB_PRESENT;
+    return 1;
+}
+
+int collect_field(const char*& cursor, fb_field& f) {
+    char text[FB_MAXCOL + 2];
+    FbState& st = fb_state();
+    f.flags &= ~FB_VALID;
+    int length;
+    if (f.flags & FB_FIX) {
+        int start = f.start_col - 1;
+        length = f.length;
+        if (start < 0 || length < 1 ||
+            std::strlen(cursor) < static_cast<size_t>(start) + static_cast<size_t>(length)) {
+            st.fb_last_error = FB_FIXEND;
+            return 0;
+        }
+        if (length > FB_MAXCOL) {
+            st.fb_last_error = FB_FLDLONG;
+            return 0;
+        }
+        copy_columns_trimmed(cursor, start, length, text);
+    } else {
+        if (*cursor == '\0') {
+            st.fb_last_error = (f.flags & FB_REQ) ? FB_REQUIRED : FB_MOREFLDS;
+            return 0;
+        }
+        length = fb_next_token(cursor, ",", text, sizeof text);
+    }
+    if (length > FB_MAXCOL) {
+        st.fb_last_error = FB_FLDLONG;
+        return 0;
+    }
+    if (!convert_field(f, text)) return 0;
+    return f.validate ? f.validate(f) : 1;
+}
+
+int get_fields(const char* text, const fb_record_def& def, int n, int report) {
+    FbState& st = fb_state();
+    const char* cursor = text;
+    int i = 0;
+    for (; i < n && i < static_cast<int>(def.size()); ++i) {
+        fb_field& f = *def[i];
+        st.fb_field_no = static_cast<int16_t>(i + 1);
+        if (i + 1 == n && !(f.flags & FB_REQ) && *cursor == '\0') cursor = " ";
+        if (!collect_field(cursor, f)) return fb_error(st.fb_last_error, kGetFields, &f, report);
+    }
+    if (i < n) return fb_error(FB_MOREFLDS, kGetFields, nullptr, report);
+    if (!def.empty() && (def[0]->flags & FB_VAR) && !fb_is_blank(cursor))
+        return fb_error(FB_LESSFLDS, kGetFields, nullptr, report);
+    st.fb_field_no = 0;
+    return 1;
+}
+
+void put_field(void* dest, const fb_field& f) {
+    if (!(f.flags & FB_VALID) && fb_state().fb_print_errors) {
+        std::printf("WARNING:  put_field() called before get_fields() for\n");
+        std::printf("          a field, which means that the field does\n");
+        std::printf("          not contain a valid value!!!\n");
+    }
+    switch (f.type) {
+    case FB_LONG: std::memcpy(dest, &f.value.l, 4); break;
+    case FB_SHORT: std::memcpy(dest, &f.value.s, 2); break;
+    case FB_CHAR: std::memcpy(dest, &f.value.c, 1); break;
+    case FB_DOUBLE: std::memcpy(dest, &f.value.d, 8); break;
+    case FB_FLOAT: std::memcpy(dest, &f.value.f, 4); break;
+    case FB_ASCII: {
+        size_t width = static_cast<size_t>(std::max<int>(f.max_len, 0));
+        std::memset(dest, ' ', width);
+        std::memcpy(dest, f.text.data(), std::min(width, f.text.size()));
+        break;
+    }
+    default: break;
+    }
+}
+
+// --- Text routines ---------------------------------------------------------
+
+int fb_is_blank(const char* text) {
+    for (; *text; ++text)
+        if (*text != ' ' && *text != '\n') return 0;
+    return 1;
+}
+
+void upper_case(char* text) {
+    for (; *text; ++text)
+        if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
+}
+
+void upper_case(std::string& text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+void blank_fill(char* buffer, int n) {
+    std::memset(buffer, ' ', static_cast<size_t>(std::max(n, 0)));
+    buffer[std::max(n, 0)] = '\0';
+}
+
+void copy_columns_trimmed(const char* record, int column, int n, char* buffer) {
+    std::memcpy(buffer, record + column, static_cast<size_t>(n));
+    buffer[n] = '\0';
+    cut_trailing_blanks(buffer, n);
+}
+
+void replace_trailing_chars(int n, char* buffer, char c, char r) {
+    for (int i = n - 1; i >= 0 && buffer[i] == c; --i) buffer[i] = r;
+}
+
+int contains_char(const char* buffer, int n, char c) {
+    return std::memchr(buffer, c, static_cast<size_t>(std::max(n, 0))) != nullptr;
+}
+
+void copy_chars(char* dest, const char* source) { std::memcpy(dest, source, std::strlen(source)); }
+
+void cut_trailing_blanks(char* text, int n) { replace_trailing_chars(n, text, ' ', '\0'); }
+
+void left_justify_value(fb_field& field) {
+    if (field.type != FB_ASCII) return;
+    size_t lead = field.text.find_first_not_of(' ');
+    if (lead == std::string::npos || lead == 0) return;
+    field.text.erase(0, lead);
+    field.text.append(lead, ' ');
+}
+
+int justify_field(char* buffer, int column, int width, const char* text) {
+    size_t slot = static_cast<size_t>(width < 0 ? -width : width);
+    size_t len = std::strlen(text);
+    char* at = buffer + column;
+    if (len > slot) {
+        std::memset(at, '*', slot);
+        return 0;
+    }
+    std::memcpy(width > 0 ? at + (slot - len) : at, text, len);
+    return 1;
+}
+
+}  // namespace fb

@@ -1,0 +1,283 @@
+// Reading one record at a time from a text file: variable format (fields
+// separated by ',', ended by ';', over several lines) and fixed format (one
+// line per record).
+#include <cstring>
+
+#include "savlint/fieldbuilder/fbldr.h"
+
+namespace fb {
+namespace {
+
+constexpr const char* kGetRec = "get_input_rec()";
+
+inline int next_char(std::FILE* f) { return getc_unlocked(f); }
+
+// Drops the rest of a line whose line feed was not read; it counts as a line.
+void skip_counted(std::FILE* f) {
+    skip_to_eol(f);
+    ++fb_state().fb_line_no;
+}
+
+// The scan of a variable-format record, carried from line to line.
+struct Scan {
+    enum State { OUTSIDE, IN_STRING, AFTER_STRING } state = OUTSIDE;
+    bool in_literal = false;
+    char last_significant = '\0';
+    int last_significant_pos = -1;
+    int close_quote_pos = -1;
+};
+
+enum class LineEnd { ENDED, CONTINUED, OPEN, FAILED };
+
+// Scans buffer from p on. ENDED: a ';' closed the record; CONTINUED: p is
+// where the next line joins; OPEN: the text ended without a line feed.
+LineEnd scan_line(Scan& s, char* buf, int& p, int16_t& error) {
+    int i = p;
+    for (;;) {
+        char c = buf[i];
+        switch (c) {
+        case '\0':
+            p = i;
+            return LineEnd::OPEN;
+        case '\t':
+            buf[i] = ' ';
+            break;
+        case ' ':
+            break;
+        case '\n':
+            if (s.state == Scan::IN_STRING || s.in_literal) {
+                error = FB_NLINSTR;
+                return LineEnd::FAILED;
+            }
+            if (s.state == Scan::AFTER_STRING) {
+                buf[i] = '\0';
+                p = i;
+                return LineEnd::CONTINUED;
+            }
+            if (s.last_significant == ',') {
+                p = s.last_significant_pos + 1;
+                buf[p] = '\0';
+                return LineEnd::CONTINUED;
+            }
+            error = FB_NOCOMMA;
+            return LineEnd::FAILED;
+        case '"':
+            if (s.in_literal) break;
+            if (s.state == Scan::OUTSIDE) {
+                s.state = Scan::IN_STRING;
+            } else if (s.state == Scan::IN_STRING) {
+                s.state = Scan::AFTER_STRING;
+                s.close_quote_pos = i;
+            } else {
+                i = join_quoted_strings(buf, s.close_quote_pos, i);
+                s.state = Scan::IN_STRING;
+                continue;
+            }
+            break;
+        case '\'':
+            if (s.state == Scan::AFTER_STRING) {
+                error = FB_AFTERSTR;
+                return LineEnd::FAILED;
+            }
+            if (s.state == Scan::OUTSIDE) s.in_literal = !s.in_literal;
+            break;
+        case ',':
+            if (s.state == Scan::AFTER_STRING) s.state = Scan::OUTSIDE;
+            s.last_significant = ',';
+            s.last_significant_pos = i;
+            break;
+        case ';':
+            if (s.state == Scan::AFTER_STRING) s.state = Scan::OUTSIDE;
+            buf[i] = '\0';
+            p = i;
+            return LineEnd::ENDED;
+        case '\\':
+            if (s.state == Scan::AFTER_STRING) {
+                error = FB_AFTERSTR;
+                return LineEnd::FAILED;
+            }
+            if (s.state == Scan::IN_STRING || s.in_literal) {
+                // An escaped line end would swallow the next line: the
+                // string is open at its line's end.
+                if (buf[i + 1] == '\n') {
+                    error = FB_NLINSTR;
+                    return LineEnd::FAILED;
+                }
+                if (buf[i + 1] != '\0') ++i;
+            }
+            break;
+        default:
+            if (s.state == Scan::AFTER_STRING) {
+                error = FB_AFTERSTR;
+                return LineEnd::FAILED;
+            }
+            s.last_significant = c;
+            s.last_significant_pos = i;
+            break;
+        }
+        ++i;
+    }
+}
+
+}  // namespace
+
+void skip_to_eol(std::FILE* f) {
+    int c;
+    do c = next_char(f);
+    while (c != EOF && c != '\n');
+}
+
+int has_newline(const char* text) { return std::strchr(text, '\n') != nullptr; }
+
+int join_quoted_strings(char* buffer, int close_pos, int open_pos) {
+    const char* from = buffer + open_pos + 1;
+    std::memmove(buffer + close_pos, from, std::strlen(from) + 1);
+    return close_pos;
+}
+
+// Reads stored characters into buffer until room of them are stored or a
+// line feed is; control characters other than tab and line feed are dropped
+// and take no room. Returns the count stored (terminated); sets eof when the
+// file ended first.
+int fill_line(char* buffer, int room, std::FILE* f, bool& eof) {
+    int n = 0;
+    eof = false;
+    while (n < room) {
+        const int want = room - n;
+        // fgets stops at a line feed and copies NUL bytes too: the sentinel
+        // fill finds where its terminator really stands.
+        std::memset(buffer + n, '\n', static_cast<size_t>(want) + 1);
+        if (!std::fgets(buffer + n, want + 1, f)) {
+            eof = true;
+            break;
+        }
+        const char* end = static_cast<const char*>(::memrchr(buffer + n, '\0', static_cast<size_t>(want) + 1));
+        const int got = static_cast<int>(end - (buffer + n));
+        int w = n;
+        for (int i = n; i < n + got; ++i) {
+            unsigned char c = static_cast<unsigned char>(buffer[i]);
+            if (c >= 32 || c == '\t' || c == '\n') buffer[w++] = static_cast<char>(c);
+        }
+        n = w;
+        if (n > 0 && buffer[n - 1] == '\n') break;
+    }
+    buffer[n] = '\0';
+    return n;
+}
+
+int read_variable_line(char* buffer, int room, std::FILE* f) {
+    FbState& st = fb_state();
+    for (;;) {
+        bool eof = false;
+        int n = fill_line(buffer, room, f, eof);
+        if (eof && std::ferror(f)) {
+            st.fb_last_error = FB_READERR;
+            return 0;
+        }
+        bool line_feed = n > 0 && buffer[n - 1] == '\n';
+        if (line_feed || (eof && n > 0)) ++st.fb_line_no;
+        if (!line_feed && !eof) {
+            if (n > 0 && buffer[0] == '*') {   // a comment longer than the room
+                skip_counted(f);
+                continue;
+            }
+            return 1;   // the room is used up; the rest of the line stays unread
+        }
+        if (n == 0) return -1;
+        if (buffer[0] == '*' || fb_is_blank(buffer)) {
+            buffer[0] = '\0';
+            if (eof) return -1;
+            continue;
+        }
+        return 1;
+    }
+}
+
+int read_fixed_line(char* buffer, int maxlen, std::FILE* f) {
+    FbState& st = fb_state();
+    for (;;) {
+        int n = 0, c = 0;
+        bool line_feed = false, tab = false;
+        while (n < maxlen) {
+            c = next_char(f);
+            if (c == EOF) break;
+            buffer[n++] = static_cast<char>(c);
+            if (c == '\t') {
+                tab = true;
+                break;
+            }
+            if (c == '\n') {
+                line_feed = true;
+                break;
+            }
+        }
+        if (c == EOF && std::ferror(f)) {
+            buffer[0] = '\0';
+            st.fb_last_error = FB_READERR;
+            return 0;
+        }
+        if (c == EOF && n == 0) {
+            buffer[0] = '\0';
+            return -1;
+        }
+        ++st.fb_line_no;
+        if (tab) {
+            buffer[n] = '\0';
+            skip_to_eol(f);
+            st.fb_last_error = FB_TABFIX;
+            return 0;
+        }
+        if (n == maxlen && !line_feed) skip_to_eol(f);
+        buffer[n == maxlen ? maxlen - 1 : n] = '\0';
+        unsigned char first = static_cast<unsigned char>(buffer[0]);
+        if (first == '*' || first < 32) {
+            if (c == EOF) return -1;
+            continue;
+        }
+        ++st.fb_record_no;
+        return 1;
+    }
+}
+
+int get_input_rec(char* buffer, int maxlen, const fb_record_def& def, std::FILE* f, int report) {
+    FbState& st = fb_state();
+    st.fb_field_no = 0;
+    if (def.empty() || maxlen < 1 || !(def[0]->flags & (FB_FIX | FB_VAR)))
+        return fb_error(FB_BADFMT, kGetRec, nullptr, report);
+    if (def[0]->flags & FB_FIX) {
+        int r = read_fixed_line(buffer, maxlen, f);
+        st.fb_cur_text = buffer;
+        return r == 0 ? fb_error(st.fb_last_error, kGetRec, nullptr, report) : r;
+    }
+    buffer[0] = '\0';
+    if (std::feof(f)) return -1;
+    Scan scan;
+    int p = 0;
+    for (;;) {
+        int r = read_variable_line(buffer + p, maxlen - p, f);
+        if (r == 0) return fb_error(FB_READERR, kGetRec, nullptr, report);
+        if (p == 0) {
+            st.fb_cur_text = r == 1 ? buffer : nullptr;
+            if (r == 1) ++st.fb_record_no;
+        }
+        if (r == -1) return p == 0 ? -1 : fb_error(FB_EOFREC, kGetRec, nullptr, report);
+        bool line_feed_read = has_newline(buffer + p);
+        int16_t error = FB_NOERR;
+        switch (scan_line(scan, buffer, p, error)) {
+        case LineEnd::ENDED:
+            if (!line_feed_read && !std::feof(f)) skip_counted(f);
+            return 1;
+        case LineEnd::CONTINUED:
+            continue;
+        case LineEnd::FAILED:
+            if (!line_feed_read && !std::feof(f)) skip_counted(f);
+            return fb_error(error, kGetRec, nullptr, report);
+        case LineEnd::OPEN:
+            if (std::feof(f)) return 1;
+            skip_counted(f);
+            return fb_error(FB_RECLONG, kGetRec, nullptr, report);
+        }
+    }
+}
+
+}  // namespace fb

@@ -1,0 +1,7 @@
+#include "savlint/kit.h"
+
+namespace slv {
+
+void kit_start() {}
+
+}  // namespace slv

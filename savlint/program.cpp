@@ -1,0 +1,101 @@
+#include "savlint/program.h"
+
+#include <cstdio>
+
+#include "common/banner.h"
+#include "common/program_exit.h"
+#include "dos/files.h"
+#include "savlint/checker.h"
+#include "savlint/kit.h"
+
+namespace slv {
+namespace {
+
+constexpr const char* kErrorFile = "SLV_ERRS";
+
+void print_usage() {
+    std::fputs("\nSyntax: savlint filename[.slv]\n", stdout);
+    std::fputs("        savlint ? for help\n", stdout);
+}
+
+void print_help() {
+    std::fputs("\nSAVLINT (C) Vandrel 1992\n", stdout);
+    std::fputs("\nSyntax: savlint [d:][path]filename[.slv]\n\n", stdout);
+    std::printf(
+        "This program checks the validity of a global save/load/verify\n"
+        "file.  A maximum of %d errors are written to a file named\n"
+        "%s in the current directory.  If the program is invoked\n"
+        "from the DOS command line, the errors will also be displayed\n"
+        "on the screen.\n\n",
+        MAX_SLV_ERRORS, kErrorFile);
+}
+
+// Copies the error file to standard output as text.
+void show_error_file() {
+    std::FILE* f = dos::fopen(kErrorFile, "rt");
+    if (!f) return;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) std::fwrite(buf, 1, n, stdout);
+    std::fclose(f);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int check_file(std::string_view name) {
+    std::FILE* errs = dos::fopen(kErrorFile, "w+t");
+    if (!errs) return 0;
+    std::FILE* in = fopen_default_ext(name, "slv", "rt");
+    if (!in) {
+        std::fputs("Couldn't find that SLV file\n", errs);
+    } else {
+        int faulty = 0;
+        slv_record record;
+        slv_check_result result;
+        while (faulty < MAX_SLV_ERRORS) {
+            int r = check_slv_record(in, record, result);
+            if (r == -1) break;
+            if (!result.ok) {
+                std::fprintf(errs, "Line %d contains errors\n", int(result.line_no));
+                ++faulty;
+            }
+        }
+        std::fclose(in);
+        if (faulty == 0)
+            std::fputs("No errors were detected\n", errs);
+        else if (faulty == MAX_SLV_ERRORS)
+            std::fputs("Check aborted: Too many errors found\n", errs);
+        else
+            std::fprintf(errs, "\n%d error%s found\n", faulty, faulty > 1 ? "s" : "");
+    }
+    std::fclose(errs);
+    show_error_file();
+    return 0;
+}
+
+int savlint_main(int argc, char** argv, std::string_view build_stamp) {
+    try {
+        kit_start();
+        if (argc < 2) {
+            print_usage();
+            return 1;
+        }
+        std::string_view arg = argv[1];
+        if (!arg.empty() && arg[0] == '?') {
+            print_help();
+            return 2;
+        }
+        if (!arg.empty() && arg[0] == '#') {
+            std::fputs("savlint: the interactive mode (#) is not available yet\n", stderr);
+            return 1;
+        }
+        qpt::show_version_banner(qpt::kSavlintBanner, " SAVLINT ", build_stamp);
+        return check_file(arg);
+    } catch (const qpt::ProgramExit& e) {
+        std::fflush(stdout);
+        return e.code;
+    }
+}
+
+}  // namespace slv

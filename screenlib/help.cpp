@@ -1,0 +1,256 @@
+#include "screenlib/help.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "common/settings.h"
+#include "dos/exec.h"
+#include "dos/files.h"
+#include "screenlib/keyroutines.h"
+#include "screenlib/messages.h"
+
+namespace scr {
+namespace {
+
+using namespace kit;
+
+HelpState& state() {
+    static HelpState s;
+    return s;
+}
+
+void make_help_windows_and_keys(HelpState& s) {
+    const int rows = kit_screen_rows();
+    const int cols = kit_screen_cols();
+    kit_window_define(s.top, 1, 0, 11, cols, HELP_ATTR, &KIT_BORDER_DOUBLE);
+    kit_window_define(s.bottom, 13, 0, rows - 14, cols, HELP_ATTR, &KIT_BORDER_DOUBLE);
+    for (KitWindow* w : {&s.top, &s.bottom}) {
+        w->border_attr = HELP_BORDER_ATTR;
+        kit_window_set_options(*w, 1, 1);
+    }
+
+    KitKeyTable* table = kit_key_table_create(HELP_KEY_TABLE_SIZE);
+    if (!table) {
+        // Without a table of its own the help runs on whatever table was
+        // current at this first call, for the rest of the run.
+        s.keys = kit_key_table_current();
+        s.own_keys = false;
+    } else {
+        kit_key_bind(table, KEY_LEFT, help_scroll_left);
+        kit_key_bind(table, KEY_RIGHT, help_scroll_right);
+        kit_key_bind(table, KEY_UP, help_scroll_up);
+        kit_key_bind(table, KEY_DOWN, help_scroll_down);
+        kit_key_bind(table, KEY_PGUP, kit_view_page_up);
+        kit_key_bind(table, KEY_PGDN, kit_view_page_down);
+        kit_key_bind(table, KEY_HOME, help_scroll_home);
+        kit_key_bind(table, KEY_END, help_scroll_end);
+        kit_key_bind(table, KEY_ESC, kit_key_escape);
+        kit_key_bind(table, KIT_KEY_DEFAULT, kit_key_beep);
+        s.keys = table;
+        s.own_keys = true;
+    }
+    s.made = true;
+}
+
+// Reads the file into a memory file with long lines cut rather than refused
+// (the kit's read-mode word off for the read).
+int read_into(const std::string& path, KitMemFile* mf) {
+    unsigned& mode = kit_mf_read_mode();
+    unsigned kept = mode;
+    mode = 0;
+    int ok = mf_rd(path.c_str(), mf);
+    mode = kept;
+    return ok;
+}
+
+// The memory file of the named help file, nullptr when none is to be shown.
+// `opened` tells whether the file could be opened (else default.hlp follows).
+KitMemFile* load_named(const std::string& path, bool& opened) {
+    std::int32_t lines = 0;
+    int width = 0;
+    opened = count_text_lines(path.c_str(), lines, width) != 0;
+    if (!opened) return nullptr;
+    if (lines >= 1 && lines <= HELP_MAX_LINES && width >= 1) {
+        KitMemFile* mf = mf_def(lines, width);
+        if (!mf) {
+            msg_continue(MSG_HELP_NO_MEMORY, 1);
+            return nullptr;
+        }
+        if (!read_into(path, mf)) {
+            kit_mf_free(mf);
+            msg_continue(MSG_HELP_NO_LOAD, 1);
+            return nullptr;
+        }
+        return mf;
+    }
+    msg_continue(lines > HELP_MAX_LINES ? MSG_TOO_MANY_LINES : MSG_NOT_TERMINATED, 1);
+    return nullptr;
+}
+
+// The headless backend takes no note of child programs itself: the shell's
+// line goes straight into its screen log, which the backend opens for
+// appending and flushes after every write, so the order holds.
+bool headless_backend() { return qpt::settings().backend == "headless"; }
+
+void log_shell_line(const std::string& program) {
+    const std::string& path = qpt::settings().screen_log;
+    if (path.empty()) return;
+    kit_close_files();
+    if (std::FILE* f = std::fopen(path.c_str(), "ab")) {
+        std::fprintf(f, "== shell %s ==\n", program.c_str());
+        std::fclose(f);
+    }
+}
+
+// The shell reads whole lines with echo from the terminal. The kit's suspend
+// can leave the terminal in its single-key mode (that is the mode it held
+// when the screen was taken over), so line mode is switched on for the
+// shell's time and the terminal's mode put back after it.
+class LineModeForChild {
+public:
+    LineModeForChild() {
+        fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        if (::tcgetattr(fd_, &kept_) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+        termios lines = kept_;
+        lines.c_lflag |= ICANON | ECHO | ISIG;
+        lines.c_iflag |= ICRNL;
+        ::tcsetattr(fd_, TCSANOW, &lines);
+    }
+    ~LineModeForChild() {
+        if (fd_ < 0) return;
+        ::tcsetattr(fd_, TCSANOW, &kept_);
+        ::close(fd_);
+    }
+    LineModeForChild(const LineModeForChild&) = delete;
+    LineModeForChild& operator=(const LineModeForChild&) = delete;
+
+private:
+    int fd_ = -1;
+    termios kept_{};
+};
+
+KitMemFile* load_default() {
+    std::string path = state().help_dir + "default.hlp";
+    KitMemFile* mf = mf_def(DEFAULT_HELP_ROWS, DEFAULT_HELP_COLS);
+    if (mf && read_into(path, mf)) return mf;
+    if (mf) kit_mf_free(mf);
+    msg_continue(MSG_NO_HELP, 1);
+    return nullptr;
+}
+
+}  // namespace
+
+HelpState& help_state() { return state(); }
+
+void reset_help_state() {
+    HelpState& s = state();
+    if (s.own_keys) kit_key_table_free(s.keys);
+    s = HelpState{};
+}
+
+void set_help_dir(const char* dir) {
+    std::string d = dir ? std::string(dir) : std::string();
+    if (d.size() > HELP_DIR_MAX_TAKEN) d.resize(HELP_DIR_MAX_TAKEN);
+    if (d.empty() || d.back() != '\\') d += '\\';
+    state().help_dir = d;
+}
+
+const std::string& help_dir() { return state().help_dir; }
+
+int count_text_lines(const char* file_name, std::int32_t& lines, int& width) {
+    std::FILE* f = dos::fopen(file_name ? file_name : "", "rb");
+    if (!f) return 0;
+    std::int32_t count = 0;
+    long widest = 0;
+    long column = 0;
+    int c;
+    while ((c = std::getc(f)) != EOF) {
+        if (c == '\n') {
+            if (count < INT32_MAX) ++count;
+            if (column > widest) widest = column;
+            column = 0;
+        } else if (c == '\t') {
+            column = column + 9 - column % 8;
+        } else {
+            ++column;
+        }
+    }
+    std::fclose(f);
+    lines = count;
+    width = widest > INT_MAX ? INT_MAX : static_cast<int>(widest);
+    return 1;
+}
+
+void show_help(const char* name, int bottom) {
+    HelpState& s = state();
+    KitKeyTable* kept = kit_key_table_current();
+    if (!s.made) make_help_windows_and_keys(s);
+    kit_key_table_set(s.keys);
+
+    KitMemFile* mf = nullptr;
+    bool opened = false;
+    if (name) mf = load_named(s.help_dir + name, opened);
+    if (!opened) mf = load_default();
+
+    if (mf) {
+        KitWindow& w = bottom ? s.bottom : s.top;
+        mf->options |= KIT_MF_SCROLL_PAST_END;
+        kit_window_attach_mf(w, mf);
+        kit_window_mf_origin(w, 0, 0);
+        kit_run_viewer(w);
+        kit_mf_free(mf);
+        w.view = KitView{};   // the memory file is gone
+    }
+    kit_key_table_set(kept);
+}
+
+std::string dos_shell_program() {
+    const std::string& configured = qpt::settings().shell;
+    if (!configured.empty()) return configured;
+    const char* shell = std::getenv("SHELL");
+    if (shell && *shell) return shell;
+    return "/bin/sh";
+}
+
+void run_dos_shell(KitWindow* window) {
+    std::unique_ptr<KitScreenArea> saved = kit_save_screen_area(kit_whole_screen());
+    if (!saved) {
+        msg_continue(MSG_SHELL_NO_MEMORY, 1);
+        return;
+    }
+    kit_clear_screen();
+    ::setenv("PROMPT", SHELL_PROMPT, 1);
+    ::setenv("PS1", SHELL_PS1, 1);
+
+    std::string program = dos_shell_program();
+    dos::ExecOptions options;   // the shell gets the default signal handling
+    kit_suspend();
+    if (headless_backend()) {
+        std::string found = dos::find_program(program);
+        log_shell_line(found.empty() ? program : found);
+        options.input = dos::ChildInput::null_device;
+    }
+    int rc;
+    if (headless_backend()) {
+        rc = dos::run_program({program}, options);
+    } else {
+        LineModeForChild line_mode;
+        rc = dos::run_program({program}, options);
+    }
+    kit_resume();
+    if (rc < 0) msg_continue(MSG_SHELL_NOT_STARTED, 1);
+
+    kit_restore_screen_area(*saved);
+    if (window) kit_cursor_restore(*window);
+}
+
+}  // namespace scr

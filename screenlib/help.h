@@ -1,0 +1,79 @@
+// Help windows and the DOS shell.
+//
+// Help files live in the help directory (the description directory after the
+// library's set-up). show_help puts one into a bordered window in the upper or
+// lower half of the screen and lets the operator scroll it until Esc;
+// run_dos_shell hands the terminal to the operator's shell and puts the
+// screen back afterwards.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "kit/kit.h"
+
+namespace scr {
+
+constexpr std::size_t HELP_DIR_SIZE = 64;       // the help directory's buffer, terminator included
+constexpr std::size_t HELP_DIR_MAX_TAKEN = 63;  // characters set_help_dir takes of its argument
+constexpr std::int32_t HELP_MAX_LINES = 16382;  // most line feeds a help file may hold
+constexpr int DEFAULT_HELP_ROWS = 80;           // memory file of default.hlp
+constexpr int DEFAULT_HELP_COLS = 76;
+constexpr int HELP_KEY_TABLE_SIZE = 10;
+
+// Attribute codes of the help windows.
+constexpr int HELP_ATTR = 43;
+constexpr int HELP_BORDER_ATTR = 42;
+
+// Message texts (msg_continue kind 1).
+inline constexpr const char* MSG_NO_HELP = "No help available ";
+inline constexpr const char* MSG_TOO_MANY_LINES = "Too many lines in memory file";
+inline constexpr const char* MSG_NOT_TERMINATED = "File not properly terminated with CR/LF";
+inline constexpr const char* MSG_HELP_NO_MEMORY = "Insufficient memory to build help screen";
+inline constexpr const char* MSG_HELP_NO_LOAD = "Insufficient memory to load help screen";
+inline constexpr const char* MSG_SHELL_NO_MEMORY = "Cannot create DOS shell";
+inline constexpr const char* MSG_SHELL_NOT_STARTED = "Unable to create DOS shell";
+
+// The prompt settings the shell gets. PROMPT is the DOS form; PS1 shows the
+// same prompt in a POSIX shell.
+inline constexpr const char* SHELL_PROMPT = "DOS Shell $p$g";
+inline constexpr const char* SHELL_PS1 = "DOS Shell ${PWD}>";
+
+struct HelpState {
+    std::string help_dir = "\\desc\\";
+    bool made = false;                         // windows and key table made (first show_help)
+    kit::KitWindow top;
+    kit::KitWindow bottom;
+    kit::KitKeyTable* keys = nullptr;          // the help key table (or the table current then)
+    bool own_keys = false;                     // keys was made here
+};
+
+// The module's state, so a test can start from a fresh one.
+HelpState& help_state();
+void reset_help_state();
+
+// Makes dir (at most its first 63 characters) the help directory, with a
+// backslash appended unless it already ends with one.
+void set_help_dir(const char* dir);
+const std::string& help_dir();
+
+// Counts the line feeds of a file (DOS path, read untranslated) and the width
+// of its widest line: every byte before the line feed counts, the carriage
+// return too, and a tab moves column c to c + 9 - (c mod 8). A last line
+// without a line feed is neither counted nor measured. 1, or 0 when the file
+// cannot be opened.
+int count_text_lines(const char* file_name, std::int32_t& lines, int& width);
+
+// Shows the help file (in the help directory; null: default.hlp) in the
+// bottom help window when bottom is non-zero, else in the top one, until Esc.
+void show_help(const char* name, int bottom);
+
+// The program the DOS shell starts: QPT_SHELL, else SHELL, else /bin/sh.
+std::string dos_shell_program();
+
+// Saves the screen, runs the operator's shell and waits for it, then puts the
+// screen back and the screen cursor at the window's cursor.
+void run_dos_shell(kit::KitWindow* window);
+
+}  // namespace scr

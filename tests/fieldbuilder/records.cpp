@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "savlint/fieldbuilder/fbldr.h"
+
+namespace {
+
+using namespace fb;
+
+// One call of get_input_rec as the test sees it: "text@line" for a record,
+// "E<code>@line" for an error.
+class Records : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fb_reset_state();
+        fb_state().fb_print_errors = 0;
+        const char* var[] = {"v,ascii,no,,80, ", nullptr};
+        const char* fix[] = {"f,ascii,no,,10, ,1,1", nullptr};
+        int n;
+        ASSERT_TRUE(init_field_structs(var, variable, n, 1));
+        ASSERT_TRUE(init_field_structs(fix, fixed, n, 1));
+    }
+    std::vector<std::string> read_all(const std::string& input, int maxlen = 80, bool fixed_format = false) {
+        std::vector<std::string> out;
+        fb_state().fb_line_no = 0;
+        fb_state().fb_record_no = 0;
+        std::string data = input;
+        std::FILE* f = ::fmemopen(data.data(), data.size(), "r");
+        if (data.empty()) f = std::tmpfile();
+        std::vector<char> buf(static_cast<size_t>(maxlen) + 1);
+        for (int guard = 0; guard < 50; ++guard) {
+            int r = get_input_rec(buf.data(), maxlen, fixed_format ? fixed : variable, f, 1);
+            if (r == -1) break;
+            std::string at = "@" + std::to_string(fb_state().fb_line_no);
+            out.push_back(r == 1 ? std::string(buf.data()) + at : "E" + std::to_string(fb_state().fb_last_error) + at);
+        }
+        std::fclose(f);
+        return out;
+    }
+    using V = std::vector<std::string>;
+    fb_record_def variable, fixed;
+};
+
+TEST_F(Records, LinesAndContinuations) {
+    EXPECT_EQ(read_all("L,1,2,\n3,x;\n"), (V{"L,1,2,3,x@2"}));
+    EXPECT_EQ(read_all("L,1,2,\n* note\n\n   \n3,x;\nD,1;\n"), (V{"L,1,2,3,x@5", "D,1@6"}));
+    EXPECT_EQ(read_all("L,1,  \t\n  3;\n"), (V{"L,1,  3@2"}));
+    EXPECT_EQ(read_all("L,1,2;  trailing text\n"), (V{"L,1,2@1"}));
+    EXPECT_EQ(read_all("L,1\nD,2;\n"), (V{"E21@1", "D,2@2"}));          // not comma terminated
+    EXPECT_EQ(read_all("\t\nD,2;\n"), (V{"E21@1", "D,2@2"}));           // a tab is not blank
+    EXPECT_EQ(read_all("L,1,2,\n"), (V{"E20@1"}));                      // end of file inside a record
+    EXPECT_EQ(read_all("D,1;\nD,2"), (V{"D,1@1", "D,2@2"}));            // last line without ; or line feed
+    EXPECT_EQ(read_all("D,\r1;\x01\n"), (V{"D,1@1"}));                  // control characters dropped
+    EXPECT_EQ(read_all(""), V{});
+    EXPECT_EQ(read_all("* only\n\n"), V{});
+}
+
+TEST_F(Records, RecordLength) {
+    std::string l79 = "L," + std::string(76, 'a') + ";";
+    EXPECT_EQ(read_all(l79 + "\nD,1;\n"), (V{l79.substr(0, 78) + "@1", "D,1@2"}));
+    std::string semi_early = "D,5;" + std::string(90, 'z');
+    EXPECT_EQ(read_all(semi_early + "\nD,6;\n"), (V{"D,5@1", "D,6@2"}));
+    std::string l85 = "L," + std::string(82, 'a') + ";";
+    EXPECT_EQ(read_all(l85 + "\nD,1;\n"), (V{"E22@1", "D,1@2"}));
+    std::string long_comment = "*" + std::string(120, 'c');
+    EXPECT_EQ(read_all(long_comment + "\nD,1;\n"), (V{"D,1@2"}));
+    // Continuation lines share the room.
+    EXPECT_EQ(read_all("L," + std::string(40, 'a') + ",\n" + std::string(40, 'b') + ";\nD,1;\n"),
+              (V{"E22@2", "D,1@3"}));
+}
+
+TEST_F(Records, Strings) {
+    EXPECT_EQ(read_all("V,\"ab\"\"cd\";\n"), (V{"V,\"abcd\"@1"}));
+    EXPECT_EQ(read_all("V,\"ab\"  \"cd\";\n"), (V{"V,\"abcd\"@1"}));
+    EXPECT_EQ(read_all("V,\"ab\"\n  \"cd\",1;\n"), (V{"V,\"abcd\",1@2"}));   // split over two lines
+    EXPECT_EQ(read_all("V,\"ab\"\"\";\n"), (V{"V,\"ab\"@1"}));               // closing quote after the pair
+    EXPECT_EQ(read_all("V,\"a;b\";\n"), (V{"V,\"a@1"}));                     // ; ends the record anywhere
+    EXPECT_EQ(read_all("V,\"a\\;b\";\n"), (V{"V,\"a\\;b\"@1"}));
+    EXPECT_EQ(read_all("V,\"a,b\" , 'c';\n"), (V{"V,\"a,b\" , 'c'@1"}));
+    EXPECT_EQ(read_all("V,\"ab\"x;\nD,1;\n"), (V{"E24@1", "D,1@2"}));
+    EXPECT_EQ(read_all("V,\"ab\"';\nD,1;\n"), (V{"E24@1", "D,1@2"}));
+    EXPECT_EQ(read_all("V,\"ab\n\";\nD,1;\n"), (V{"E25@1", "\"@2", "D,1@3"}));
+    EXPECT_EQ(read_all("V,'a\nD,1;\n"), (V{"E25@1", "D,1@2"}));
+    // An escaped line end inside a string fails at its line and keeps the next record.
+    EXPECT_EQ(read_all("V,\"ab\\\nD,1;\n"), (V{"E25@1", "D,1@2"}));
+    EXPECT_EQ(read_all("V,'\\\nD,1;\n"), (V{"E25@1", "D,1@2"}));
+    std::string after_long = "V,\"ab\"x" + std::string(100, 'y');
+    EXPECT_EQ(read_all(after_long + "\nD,1;\n"), (V{"E24@1", "D,1@2"}));
+}
+
+TEST_F(Records, ValueOfAnEscapedSemicolon) {
+    const char* defs[] = {"v,ascii,yes,,1, ", "v,ascii,no,,10, ", nullptr};
+    fb_record_def def;
+    int n;
+    ASSERT_TRUE(init_field_structs(defs, def, n, 1));
+    std::vector<std::string> got = read_all("V,\"a\\;b\";\n");
+    ASSERT_EQ(got.size(), 1u);
+    std::string text = got[0].substr(0, got[0].find('@'));
+    ASSERT_TRUE(get_fields(text.c_str(), def, 2, 1));
+    EXPECT_EQ(def[1]->text, "a;b");
+}
+
+TEST_F(Records, FixedFormat) {
+    EXPECT_EQ(read_all("abc\n*skip\n\nde\tf\nxyz", 80, true), (V{"abc\n@1", "E26@4", "xyz@5"}));
+    EXPECT_EQ(read_all("abcdefgh\nxy\n", 4, true), (V{"abc@1", "xy\n@2"}));
+}
+
+TEST_F(Records, CountersKeepTrueLineNumbersPastThirtyTwoThousand) {
+    std::string input;
+    for (int i = 0; i < 40000; ++i) input += "* comment\n";
+    input += "L,1\n";
+    std::string data = input;
+    std::FILE* f = ::fmemopen(data.data(), data.size(), "r");
+    char buf[81];
+    EXPECT_EQ(get_input_rec(buf, 80, variable, f, 1), 0);
+    EXPECT_EQ(fb_state().fb_line_no, 40001);
+    std::fclose(f);
+}
+
+TEST_F(Records, FramedReportShowsTheTextReadSoFar) {
+    fb_state().fb_print_errors = 1;
+    std::string data = "\nL,1,\n2\nD,1;\n";
+    std::FILE* f = ::fmemopen(data.data(), data.size(), "r");
+    char buf[81];
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(get_input_rec(buf, 80, variable, f, 1), 0);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Input file error detected in routine get_input_rec()!!!\n\n"
+                       "Line in multiple line variable record not comma terminated!\n\n"
+                       "Input file line # 3\nInput file record # 1\n\nL,1,2\n\n\n\n"),
+              std::string::npos)
+        << out;
+    std::fclose(f);
+}
+
+}  // namespace

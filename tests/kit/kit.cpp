@@ -1,0 +1,104 @@
+// Start-up, keys and the backends as a program sees them: the kit's demo run
+// on the headless backend from the environment, and with no terminal.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "kit/kit.h"
+#include "tests/support/testutil.h"
+
+using namespace kit;
+
+TEST(Kit, CtrlCInTheScriptRaisesTheBreak) {
+    static int breaks = 0;
+    auto old = std::signal(SIGINT, [](int) { ++breaks; });
+    kit_test_start("CtrlC Enter");
+    EXPECT_EQ(kit_read_key(), KEY_ENTER);
+    EXPECT_EQ(breaks, 1);
+    std::signal(SIGINT, old);
+}
+
+TEST(Kit, KeyWaitingAndTakingDoNotLogAScreen) {
+    kit_test_start("F10 Esc");
+    EXPECT_TRUE(kit_key_waiting());
+    EXPECT_EQ(kit_take_key(), KEY_F10);
+    EXPECT_EQ(kit_read_key(), KEY_ESC);
+    EXPECT_FALSE(kit_key_waiting());
+    EXPECT_EQ(kit_take_key(), 0);
+    EXPECT_EQ(kit_test_log().find("== screen 2"), std::string::npos);
+    EXPECT_NE(kit_test_log().find("== screen 1"), std::string::npos);
+}
+
+namespace {
+
+std::vector<std::string> snapshot_rows(const std::string& log, int number) {
+    std::string head = "== screen " + std::to_string(number) + " ";
+    size_t at = log.find(head);
+    std::vector<std::string> rows;
+    if (at == std::string::npos) return rows;
+    size_t pos = log.find('\n', at) + 1;
+    for (int i = 0; i < 50; ++i) {
+        size_t nl = log.find('\n', pos);
+        rows.push_back(log.substr(pos, nl - pos));
+        pos = nl + 1;
+    }
+    return rows;
+}
+
+}  // namespace
+
+TEST(Kit, DemoOnTheHeadlessBackend) {
+    testutil::TempDir tmp;
+    testutil::write_file(tmp / "keys", "; the demo's three waits\n\"x\"\n\"n\" Esc\n");
+    testutil::RunOptions opt;
+    opt.env = {{"QPT_BACKEND", "headless"},
+               {"QPT_KEYS", tmp / "keys"},
+               {"QPT_SCREEN_LOG", tmp / "screens"}};
+    std::string cfg = std::string(QPT_SOURCE_DIR) + "/tests/kit/kitdemo/OL-SETUP.CFG";
+    auto r = testutil::run({std::string(QPT_BIN_DIR) + "/kitdemo", cfg}, opt);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "answer=N\n");
+    std::string log = testutil::read_file(tmp / "screens");
+    EXPECT_EQ(log.rfind("== screen 1 cursor 24,31 ==\n", 0), 0u);
+    auto first = snapshot_rows(log, 1);
+    ASSERT_EQ(first.size(), 50u);
+    std::string rule;
+    for (int i = 0; i < 24; ++i) rule += "═";
+    EXPECT_EQ(first[4].substr(10), "╔" + rule + " Kit demo " + rule + "╗" + std::string(10, ' '));
+    EXPECT_EQ(first[24], " Press any key for the question" + std::string(49, ' '));
+    // The border in the file's colours (yellow on blue), the message line in
+    // black on cyan.
+    EXPECT_EQ(first[25 + 4].substr(30, 5), "1E 1E");
+    EXPECT_EQ(first[25 + 24].substr(3, 5), "30 30");
+    auto third = snapshot_rows(log, 3);
+    EXPECT_NE(third[13].find("You answered N"), std::string::npos);
+    EXPECT_EQ(log.find("== screen 4"), std::string::npos);
+}
+
+TEST(Kit, ScriptRunningOutEndsTheDemoWith99) {
+    testutil::TempDir tmp;
+    testutil::write_file(tmp / "keys", "\"x\" \"q\"");
+    testutil::RunOptions opt;
+    opt.env = {{"QPT_BACKEND", "headless"}, {"QPT_KEYS", tmp / "keys"},
+               {"QPT_SCREEN_LOG", tmp / "screens"}};
+    auto r = testutil::run({std::string(QPT_BIN_DIR) + "/kitdemo"}, opt);
+    EXPECT_EQ(r.exit_code, 99);
+    std::string log = testutil::read_file(tmp / "screens");
+    EXPECT_NE(log.find("== screen 3 "), std::string::npos);   // the last wait is logged
+}
+
+TEST(Kit, NoTerminalAndNoSettingSaysSoAndEnds) {
+    testutil::RunOptions opt;
+    opt.unset = {"QPT_BACKEND"};
+    auto r = testutil::run({std::string(QPT_BIN_DIR) + "/kitdemo"}, opt);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("No terminal for the screen"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+
+    testutil::TempDir tmp;
+    testutil::write_file(tmp / "keys", "Bogus");
+    opt.env = {{"QPT_BACKEND", "headless"}, {"QPT_KEYS", tmp / "keys"}};
+    r = testutil::run({std::string(QPT_BIN_DIR) + "/kitdemo"}, opt);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("line 1: unknown key Bogus"), std::string::npos) << r.err;
+}

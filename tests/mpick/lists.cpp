@@ -1,0 +1,259 @@
+#include "mpick/lists.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "dos/drives.h"
+#include "tests/mpick/harness.h"
+
+namespace {
+
+using mpick_test::By;
+using mpick_test::capture;
+using mpick_test::choose;
+using mpick_test::drawing_list;
+using testutil::crlf;
+
+using Files = std::map<std::string, std::string>;
+
+// Every regular file below a directory, by relative path.
+Files snapshot(const std::string& dir) {
+    Files out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+        if (e.is_regular_file() && !e.is_symlink())
+            out[std::filesystem::relative(e.path(), dir).string()] = testutil::read_file(e.path().string());
+    }
+    return out;
+}
+
+// The list writing of a run, in the program's order: old MSTR.LST files
+// deleted, module lists written (drawing lists unless no_lists), MPICK.LST.
+void write_lists(const mpick::ModuleNode& root, const std::string& start_dir, int no_lists) {
+    mpick::delete_old_lists(nullptr, &root, 1, start_dir, mpick::LISTS_MSTR_ONLY);
+    mpick::write_module_lists(nullptr, &root, 1, start_dir, no_lists ? mpick::LISTS_MSTR_ONLY : mpick::LISTS_BOTH);
+    mpick::BUILD_MPICK_LIST(nullptr, &root, start_dir, 0);
+}
+
+struct RunCase {
+    const char* name;
+    std::function<void(mpick_test::ProjectTest&)> prepare;   // files added to the shared project
+    int scan_cfg;
+    std::function<void(mpick::AllmodList&)> select;
+    int no_lists;
+    Files changed;                                             // files written, with their bytes
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string k21401 = drawing_list({"2140101C.DBF", "2140102A.DBF", "214010AB.DBF", "21401Z9.DBF"});
+const std::string k21402 = drawing_list({"2140201A.DBF"});
+const std::string k41101 = drawing_list({"4110101\x81.DBF"});
+
+const RunCase kRuns[] = {
+    {"EachModuleSingly", nullptr, 0,
+     [](mpick::AllmodList& l) {
+         for (auto n : {"11201.MHD", "21401.MHD", "21402.MHD", "31101.MHD", "123.MHD", "41101.MHD", "ABCDEFGH.MHD"})
+             choose(l, By::Module, n);
+     },
+     0,
+     {{"MSTR.LST", crlf("11201\n")},
+      {"11201.LST", drawing_list({"1120101B.DBF", "1120102A.DBF"})},
+      {"MPICK.LST", crlf("D:\\PROJ\nD:\\PROJ\\A\nD:\\PROJ\\B\nD:\\PROJ\\A\\SUB\n")},
+      {"A/MSTR.LST", crlf("21401\n21402\n")},
+      {"A/21401.LST", k21401},
+      {"A/21402.LST", k21402},
+      {"A/SUB/MSTR.LST", crlf("31101\n")},
+      {"A/SUB/31101.LST", drawing_list({"3110101A.DBF"})},
+      {"B/MSTR.LST", crlf("123\n41101\nABCDE\n")},
+      {"B/123.LST", drawing_list({})},
+      {"B/41101.LST", k41101},
+      {"B/ABCDE.LST", drawing_list({"ABCDE01A.DBF"})}}},
+    {"ByRing", nullptr, 0, [](mpick::AllmodList& l) { choose(l, By::Ring, "21401.MHD"); }, 0,
+     {{"MPICK.LST", crlf("D:\\PROJ\\A\n")},
+      {"A/MSTR.LST", crlf("21401\n21402\n")},
+      {"A/21401.LST", k21401},
+      {"A/21402.LST", k21402}}},
+    // /N: no drawing list is written or deleted, an old one stays.
+    {"ByPcuWithoutDrawingLists", [](mpick_test::ProjectTest& t) { t.file("A/21401.LST", "OLD LIST"); }, 0,
+     [](mpick::AllmodList& l) { choose(l, By::Pcu, "21401.MHD"); }, 1,
+     {{"MPICK.LST", crlf("D:\\PROJ\\A\n")}, {"A/MSTR.LST", crlf("21401\n21402\n")}}},
+    // /C: module configuration files instead of module header files.
+    {"ByJobOfConfigurationFiles", nullptr, 1, [](mpick::AllmodList& l) { choose(l, By::Job, ""); }, 0,
+     {{"MPICK.LST", crlf("D:\\PROJ\\B\nD:\\PROJ\\B\\C\n")},
+      {"B/MSTR.LST", crlf("41101\n")},
+      {"B/41101.LST", k41101},
+      {"B/C/MSTR.LST", crlf("51101\n")},
+      {"B/C/51101.LST", drawing_list({})}}},
+    // A name beginning with an unprintable character gets no lists; the
+    // module below it in the tree does, but its directory is not collected.
+    {"UnprintableModuleName", [](mpick_test::ProjectTest& t) { t.file("A/\x80" "1234.MHD"); }, 0,
+     [](mpick::AllmodList& l) {
+         for (auto n : {"11201.MHD", "\x80" "1234.MHD", "41101.MHD"}) choose(l, By::Module, n);
+     },
+     0,
+     {{"MSTR.LST", crlf("11201\n")},
+      {"11201.LST", drawing_list({"1120101B.DBF", "1120102A.DBF"})},
+      {"MPICK.LST", crlf("D:\\PROJ\n")},
+      {"B/MSTR.LST", crlf("41101\n")},
+      {"B/41101.LST", k41101}}},
+};
+
+class Lists : public mpick_test::ProjectTest, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(Lists, WritesExactlyTheExpectedFiles) {
+    const RunCase& c = GetParam();
+    build_project();
+    if (c.prepare) c.prepare(*this);
+    start();
+    Files expected = snapshot(proj(""));
+    for (const auto& [path, bytes] : c.changed) expected[path] = bytes;
+
+    mpick::AllmodList list;
+    mpick::MAKE_ALLMOD_LIST(nullptr, list, c.scan_cfg);
+    c.select(list);
+    mpick::ModuleNode root;
+    mpick::build_module_tree(nullptr, list, root, 1);
+    auto r = capture([&] { write_lists(root, kStart, c.no_lists); });
+    EXPECT_EQ(r.code, -1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(dos::get_cwd(), kStart);
+
+    Files actual = snapshot(proj(""));
+    for (const auto& [path, bytes] : expected) EXPECT_EQ(actual[path], bytes) << path;
+    for (const auto& [path, bytes] : actual) EXPECT_TRUE(expected.count(path)) << "unexpected " << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, Lists, ::testing::ValuesIn(kRuns),
+                         [](const ::testing::TestParamInfo<RunCase>& i) { return std::string(i.param.name); });
+
+// Failure ends: the message, the exit code and where the run stopped.
+class ListFailure : public mpick_test::ProjectTest {
+protected:
+    // The project with ring 2 chosen: modules 21401 and 21402 in D:\PROJ\A.
+    void SetUp() override {
+        ProjectTest::SetUp();
+        build_project();
+    }
+    mpick_test::Outcome run_ring2(const std::string& start_dir = kStart, int lists = 3) {
+        start();
+        mpick::AllmodList list;
+        mpick::MAKE_ALLMOD_LIST(nullptr, list, 0);
+        choose(list, By::Ring, "2");
+        root_ = std::make_unique<mpick::ModuleNode>();
+        mpick::build_module_tree(nullptr, list, *root_, 1);
+        if (before_write) before_write();
+        return capture([&] {
+            if (lists & 1) write_lists(*root_, start_dir, 0);
+            else mpick::write_module_lists(nullptr, root_.get(), 1, start_dir, mpick::LISTS_BOTH);
+        });
+    }
+    void replace_by_dir(const std::string& rel) {
+        std::filesystem::remove(proj(rel));
+        testutil::make_dirs(proj(rel));
+    }
+    void replace_by_full_device(const std::string& rel) {
+        std::filesystem::remove(proj(rel));
+        ASSERT_EQ(::symlink("/dev/full", proj(rel).c_str()), 0);
+    }
+    std::function<void()> before_write;
+    std::unique_ptr<mpick::ModuleNode> root_;
+};
+
+TEST_F(ListFailure, ModuleListCannotBeOpened) {
+    replace_by_dir("A/MSTR.LST");
+    auto r = run_ring2();
+    EXPECT_EQ(r.code, 255);
+    EXPECT_EQ(r.out, "\nCan't open file MSTR.LST\n");
+    EXPECT_EQ(dos::get_cwd(), "D:\\PROJ\\A");
+}
+
+TEST_F(ListFailure, DrawingListCannotBeCreated) {
+    replace_by_dir("A/21401.LST");
+    auto r = run_ring2();
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "\nCan't open file 21401.LST\n");
+    EXPECT_EQ(dos::get_cwd(), "D:\\PROJ\\A");
+    // The line written before the failure is on disk.
+    EXPECT_EQ(testutil::read_file(proj("A/MSTR.LST")), crlf("21401\n"));
+}
+
+TEST_F(ListFailure, DirectoryListCannotBeOpened) {
+    replace_by_dir("MPICK.LST");
+    auto r = run_ring2();
+    EXPECT_EQ(r.code, 255);
+    EXPECT_EQ(r.out, "\nCan't open file MPICK.LST\n");
+    EXPECT_EQ(dos::get_cwd(), kStart);
+}
+
+// A write that fails is reported like a file that cannot be opened. The
+// delete step would remove an old MSTR.LST, so that case writes directly.
+TEST_F(ListFailure, FailedWritesAreReported) {
+    struct Case { const char* file; int lists; int code; const char* out; } cases[] = {
+        {"A/MSTR.LST", 0, 255, "\nCan't open file MSTR.LST\n"},
+        {"A/21401.LST", 1, 1, "\nCan't open file 21401.LST\n"},
+        {"MPICK.LST", 1, 255, "\nCan't open file MPICK.LST\n"},
+    };
+    for (const auto& c : cases) {
+        replace_by_full_device(c.file);
+        auto r = run_ring2(kStart, c.lists);
+        EXPECT_EQ(r.code, c.code) << c.file;
+        EXPECT_EQ(r.out, c.out) << c.file;
+        std::filesystem::remove(proj(c.file));
+    }
+}
+
+TEST_F(ListFailure, ModuleDirectoryGoneWritesNothingElsewhere) {
+    before_write = [&] { std::filesystem::rename(proj("A"), proj("MOVED")); };
+    auto r = run_ring2();
+    EXPECT_EQ(r.code, 255);
+    EXPECT_EQ(r.out, "\nCannot change to directory D:\\PROJ\\A\n");
+    EXPECT_EQ(dos::get_cwd(), kStart);
+    EXPECT_FALSE(testutil::file_exists(proj("MSTR.LST")));
+    EXPECT_FALSE(testutil::file_exists(proj("21401.LST")));
+    EXPECT_EQ(testutil::read_file(proj("MOVED/MSTR.LST")), "OLD\r\n");
+}
+
+TEST_F(ListFailure, StartDirectoryGone) {
+    auto r = run_ring2("D:\\GONE");
+    EXPECT_EQ(r.code, 255);
+    EXPECT_EQ(r.out, "\nCannot change to directory D:\\GONE\n");
+    EXPECT_EQ(dos::get_cwd(), "D:\\PROJ\\A");
+}
+
+class DrawingList : public mpick_test::ProjectTest {};
+
+// 363 stems for 360 places: the first 360 in search order are kept, a later
+// revision of a kept stem still replaces it, and the rest are reported.
+TEST_F(DrawingList, TableHoldsAtMost360Stems) {
+    std::vector<std::string> stems;
+    for (char a : std::string("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"))
+        for (char b : std::string("0123456789")) stems.push_back(std::string("61101") + a + b);
+    for (auto extra : {"611010A", "611010B", "611010C"}) stems.push_back(extra);
+    std::sort(stems.begin(), stems.end());
+    ASSERT_EQ(stems.size(), 363u);
+    for (const auto& s : stems) file(s + "A.DBF");
+    file(stems[359] + "B.DBF");
+    start();
+    auto r = capture([] { mpick::MAKE_LIST_FILE("61101???.DBF", "61101.LST", "61101"); });
+    EXPECT_EQ(r.code, -1);
+    EXPECT_EQ(r.out, "Too many drawings for module 61101: 3 left out\n");
+    std::vector<std::string> kept;
+    for (size_t i = 0; i < 360; ++i) kept.push_back(stems[i] + (i == 359 ? "B.DBF" : "A.DBF"));
+    EXPECT_EQ(testutil::read_file(proj("61101.LST")), drawing_list(kept));
+}
+
+TEST(DrawingNames, SheetFilterAndNameParts) {
+    struct Case { const char* name; bool passes; } cases[] = {
+        {"1234500A.DBF", true},  {"12345Z9A.DBF", true},  {"123450AA.DBF", true}, {"1234500.DBF", true},
+        {"12345ZAA.DBF", false}, {"12345!!A.DBF", false}, {"123450.DBF", false},  {"12345A.DBF", false}, {"12345.DBF", false},
+        {"12345", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(mpick::sheet_in_range(c.name), c.passes) << c.name;
+    EXPECT_EQ(mpick::file_name_part("D:\\PROJ\\A\\2140101A.DBF"), "2140101A.DBF");
+    EXPECT_EQ(mpick::file_name_part("D:2140101A.DBF"), "2140101A.DBF");
+    EXPECT_EQ(mpick::file_name_part("2140101A.DBF"), "2140101A.DBF");
+    EXPECT_LT(mpick::compare_names("2140101A.DBF", "2140101\x81.DBF"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// The checker run as a program on fixture files in a temporary directory.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <sys/stat.h>
+
+#include "tests/support/testutil.h"
+
+namespace {
+
+using testutil::crlf;
+using testutil::read_file;
+using testutil::TempDir;
+using testutil::write_file;
+
+const std::string kSavlint = std::string(QPT_BIN_DIR) + "/savlint";
+
+class Program : public ::testing::Test {
+protected:
+    testutil::RunResult savlint(std::vector<std::string> args, testutil::RunOptions options = {}) {
+        args.insert(args.begin(), kSavlint);
+        if (options.cwd.empty()) options.cwd = tmp.path();
+        options.unset.push_back("QPT_DRIVES");
+        return testutil::run(args, options);
+    }
+    // Checks the file and returns SLV_ERRS as stored; its display must be the same text with LF.
+    std::string check(const std::string& slv_bytes) {
+        write_file(tmp / "t.slv", slv_bytes);
+        auto r = savlint({"t"});
+        EXPECT_EQ(r.exit_code, 0);
+        std::string errs = read_file(tmp / "SLV_ERRS");
+        std::string lf = errs;
+        for (size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.erase(at, 1);
+        EXPECT_EQ(r.out, lf);
+        return errs;
+    }
+    TempDir tmp;
+};
+
+TEST_F(Program, UsageAndHelp) {
+    auto r = savlint({});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "\nSyntax: savlint filename[.slv]\n        savlint ? for help\n");
+    r = savlint({"?anything", "more"});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.out,
+              "\nSAVLINT (C) Vandrel 1992\n"
+              "\nSyntax: savlint [d:][path]filename[.slv]\n\n"
+              "This program checks the validity of a global save/load/verify\n"
+              "file.  A maximum of 100 errors are written to a file named\n"
+              "SLV_ERRS in the current directory.  If the program is invoked\n"
+              "from the DOS command line, the errors will also be displayed\n"
+              "on the screen.\n\n");
+    r = savlint({"#"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("not available yet"), std::string::npos);
+    EXPECT_FALSE(testutil::file_exists(tmp / "SLV_ERRS"));
+}
+
+TEST_F(Program, SummaryLines) {
+    EXPECT_EQ(check(""), crlf("No errors were detected\n"));
+    EXPECT_EQ(check("* comment\n\n   \n"), crlf("No errors were detected\n"));
+    EXPECT_EQ(check("D,1;\nX,1;\nD,2;\n"), crlf("Line 2 contains errors\n\n1 error found\n"));
+    EXPECT_EQ(check("X,1;\nD,1;\nL,1,2,\n3,cfg,ZQT09,pump;\n"),
+              crlf("Line 1 contains errors\nLine 4 contains errors\n\n2 errors found\n"));
+}
+
+TEST_F(Program, StopsAtOneHundredFaultyRecords) {
+    std::string input;
+    for (int i = 0; i < 120; ++i) input += "X,1;\n";
+    std::string expected;
+    for (int i = 1; i <= 100; ++i) expected += "Line " + std::to_string(i) + " contains errors\n";
+    EXPECT_EQ(check(input), crlf(expected + "Check aborted: Too many errors found\n"));
+    input.assign(99, '\n');
+    input += "X,1;\nD,1;\n";
+    EXPECT_EQ(check(input), crlf("Line 100 contains errors\n\n1 error found\n"));
+}
+
+TEST_F(Program, ReadingEdgeCases) {
+    std::string l100 = "L,1,2,3,cfg,ZQT01," + std::string(81, 'p') + ";";
+    std::string l80 = "L,1,2,3,cfg,ZQT01,pump;" + std::string(70, ' ') + "trailing";
+    EXPECT_EQ(check(crlf("* CR LF input\nL,1,2,\n  3,cfg,\n  ZQT01,\"pu\"\n  \"mp\";\n" + l100 + "\n" + l80 +
+                         "\nV,1,2,3,\"a,b\",ZQT01,\"x;y\";\nV,1,2,3,,ZQT01,\"x\\;y\";\nD,7200")),
+              crlf("Line 6 contains errors\nLine 8 contains errors\n\n2 errors found\n"));
+    // A line count past 32767 is reported as it is.
+    std::string many;
+    for (int i = 0; i < 40000; ++i) many += "D,1;\n";
+    EXPECT_EQ(check(many + "D,x;\n"), crlf("Line 40001 contains errors\n\n1 error found\n"));
+}
+
+TEST_F(Program, FileNames) {
+    write_file(tmp / "plant", "X,1;\n");
+    write_file(tmp / "plant.slv", "D,1;\n");
+    write_file(tmp / "plant.old", "X,1;\nX,2;\n");
+    write_file(tmp / "sub/dir.x/plant.slv", "D,1;\nX,1;\n");
+    write_file(tmp / "d/dir.x/plant.slv", "X,1;\nX,1;\nX,1;\n");
+    struct Case { std::string arg; std::string errs; } cases[] = {
+        {"plant", "No errors were detected\n"},
+        {"plant.old", "Line 1 contains errors\nLine 2 contains errors\n\n2 errors found\n"},
+        {"sub/dir.x/plant", "Line 2 contains errors\n\n1 error found\n"},
+        {"SUB\\DIR.X\\PLANT", "Line 2 contains errors\n\n1 error found\n"},
+        {tmp / "sub/dir.x/plant", "Line 2 contains errors\n\n1 error found\n"},
+        {"d:\\dir.x\\plant", "Line 1 contains errors\nLine 2 contains errors\nLine 3 contains errors\n\n3 errors found\n"},
+        {"missing", "Couldn't find that SLV file\n"},
+        {"d:missing", "Couldn't find that SLV file\n"},
+    };
+    for (const auto& c : cases) {
+        testutil::RunOptions o;
+        o.env["QPT_DRIVES"] = "D=" + tmp / "d";
+        std::vector<std::string> args{kSavlint, c.arg};
+        o.cwd = tmp.path();
+        auto r = testutil::run(args, o);
+        EXPECT_EQ(r.exit_code, 0) << c.arg;
+        EXPECT_EQ(read_file(tmp / "SLV_ERRS"), crlf(c.errs)) << c.arg;
+        EXPECT_EQ(r.out, c.errs) << c.arg;
+    }
+}
+
+TEST_F(Program, ErrorFile) {
+    // An old file is emptied, and one of another case is reused, not duplicated.
+    write_file(tmp / "slv_errs", std::string(5000, 'x'));
+    write_file(tmp / "t.slv", "D,1;\n");
+    auto r = savlint({"t"});
+    EXPECT_EQ(read_file(tmp / "slv_errs"), crlf("No errors were detected\n"));
+    EXPECT_FALSE(testutil::file_exists(tmp / "SLV_ERRS"));
+    // One that cannot be created: nothing is checked or shown.
+    ::remove((tmp / "slv_errs").c_str());
+    testutil::make_dirs(tmp / "SLV_ERRS");
+    r = savlint({"t"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(Program, BannerOnStandardErrorWithoutPause) {
+    write_file(tmp / "t.slv", "D,1;\n");
+    for (bool piped : {false, true}) {
+        testutil::RunOptions o;
+        if (piped) o.input = "k";
+        auto start = std::chrono::steady_clock::now();
+        auto r = savlint({"t"}, o);
+        auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 1.5);
+        EXPECT_EQ(r.out, "No errors were detected\n");
+        ASSERT_GT(r.err.size(), 56u);
+        // The stamp follows in the 24-character form Www Mmm dd hh:mm:ss yyyy.
+        EXPECT_EQ(r.err.substr(0, 56), " SAVLINT  -- Version 1.0.074" + std::string(28, ' '));
+        EXPECT_EQ(r.err.substr(56 + 24, 2), "\n\n");
+        EXPECT_EQ(r.err[56 + 13], ':');
+        EXPECT_NE(r.err.find("\n\n       Copyright (C) Vandrel"), std::string::npos);
+    }
+}
+
+TEST_F(Program, ShippedExample) {
+    std::string example = read_file(std::string(QPT_SOURCE_DIR) + "/examples/plant.slv");
+    EXPECT_EQ(check(example), crlf("Line 15 contains errors\nLine 20 contains errors\nLine 25 contains errors\n"
+                                   "Line 26 contains errors\nLine 27 contains errors\n\n5 errors found\n"));
+}
+
+}  // namespace

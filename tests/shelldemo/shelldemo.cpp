@@ -1,0 +1,46 @@
+// A window with a line of text; Alt-X opens the DOS shell, Alt-H the help,
+// Esc ends. Each return from the shell and the end append a line to the file
+// named by the first argument, so a test can follow the run.
+#include <cstdio>
+
+#include "kit/kit.h"
+#include "screenlib/help.h"
+
+namespace {
+
+void mark(const char* path, const char* text) {
+    if (!path) return;
+    if (std::FILE* f = std::fopen(path, "a")) {
+        std::fprintf(f, "%s\n", text);
+        std::fclose(f);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* marks = argc > 1 ? argv[1] : nullptr;
+    kit::kit_start();
+    scr::set_help_dir("C:\\QPT2");
+    kit::KitWindow w;
+    kit::kit_window_define(w, 5, 10, 5, 60, 43, &kit::KIT_BORDER_DOUBLE);
+    kit::kit_window_set_options(w, 1, 1);
+    kit::kit_window_set_title(w, " SHELL DEMO ");
+    kit::kit_window_show(w);
+    kit::kit_window_puts(w, "Alt-X: DOS shell   Alt-H: help   Esc: end");
+    kit::kit_cursor_set(w, 2, 7);
+    for (;;) {
+        int key = kit::kit_read_key();
+        if (key == kit::KEY_ESC) break;
+        if (key == kit::KEY_ALT_X) {
+            scr::run_dos_shell(&w);
+            mark(marks, "back from the shell");
+        } else if (key == kit::KEY_ALT_H) {
+            scr::show_help(nullptr, 1);
+            kit::kit_cursor_restore(w);
+        }
+    }
+    kit::kit_end();
+    mark(marks, "end");
+    return 0;
+}

@@ -1,0 +1,95 @@
+// The DOS shell on the real terminal backend, in a tmux pane: the demo's
+// window, Alt-X into the shell with its prompt, a Ctrl-C that the shell takes
+// and the program survives, exit back to the repainted window, Esc to end.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+#include "tests/support/testutil.h"
+
+namespace {
+
+class Tmux {
+public:
+    explicit Tmux(const std::string& socket) : socket_(socket) {}
+    ~Tmux() { tmux({"kill-server"}); }
+
+    testutil::RunResult tmux(std::vector<std::string> args) {
+        std::vector<std::string> argv = {"/usr/bin/env", "tmux", "-S", socket_};
+        argv.insert(argv.end(), args.begin(), args.end());
+        testutil::RunOptions options;
+        options.timeout_seconds = 20;
+        return testutil::run(argv, options);
+    }
+    std::string pane() { return tmux({"capture-pane", "-p", "-t", "demo"}).out; }
+    void keys(std::vector<std::string> keys) {
+        std::vector<std::string> args = {"send-keys", "-t", "demo"};
+        args.insert(args.end(), keys.begin(), keys.end());
+        tmux(args);
+    }
+    // Waits until the pane shows the text; the pane at the end is returned.
+    bool wait_for(const std::string& text, std::string& seen, int seconds = 10) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            seen = pane();
+            if (seen.find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+private:
+    std::string socket_;
+};
+
+bool wait_for_file_text(const std::string& path, const std::string& text, int seconds = 10) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        if (testutil::file_exists(path) && testutil::read_file(path).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+TEST(ShellSmoke, ShellStartsAndReturnsInATerminal) {
+    if (testutil::run({"/usr/bin/env", "tmux", "-V"}).exit_code != 0) GTEST_SKIP() << "tmux is not installed";
+    testutil::TempDir t;
+    const std::string marks = t / "marks";
+    // The shell without job control stays in the program's process group, so
+    // a Ctrl-C typed in it reaches the waiting program too.
+    testutil::write_file(t / "shell", "#!/bin/sh\nexec /bin/sh +m\n");
+    ASSERT_EQ(::chmod((t / "shell").c_str(), 0755), 0);
+    Tmux tm(t / "tmux.sock");
+    auto started = tm.tmux({"new-session", "-d", "-s", "demo", "-x", "80", "-y", "25", "-c", t.path(),
+                            "env", "QPT_SHELL=" + t / "shell", "QPT_BACKEND=terminal", "SHELL=/bin/false",
+                            std::string(QPT_BIN_DIR) + "/shelldemo", marks});
+    ASSERT_EQ(started.exit_code, 0) << started.err;
+
+    std::string seen;
+    ASSERT_TRUE(tm.wait_for("SHELL DEMO", seen)) << seen;
+    EXPECT_NE(seen.find("Alt-X: DOS shell"), std::string::npos) << seen;
+
+    tm.keys({"M-x"});
+    ASSERT_TRUE(tm.wait_for("DOS Shell " + t.path() + ">", seen)) << seen;
+    EXPECT_EQ(seen.find("SHELL DEMO"), std::string::npos) << "the screen is cleared for the shell\n" << seen;
+
+    // Ctrl-C belongs to the shell; the program waits on.
+    tm.keys({"C-c"});
+    tm.keys({"echo hi-from-the-shell", "Enter"});
+    ASSERT_TRUE(tm.wait_for("\nhi-from-the-shell", seen)) << seen;
+
+    tm.keys({"exit", "Enter"});
+    ASSERT_TRUE(wait_for_file_text(marks, "back from the shell")) << tm.pane();
+    ASSERT_TRUE(tm.wait_for("Alt-X: DOS shell", seen)) << seen;
+    EXPECT_NE(seen.find("SHELL DEMO"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("hi-from-the-shell"), std::string::npos) << "the window is repainted\n" << seen;
+
+    tm.keys({"Escape"});
+    EXPECT_TRUE(wait_for_file_text(marks, "end")) << tm.pane();
+}
+
+}  // namespace
