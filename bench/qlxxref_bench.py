@@ -8,8 +8,8 @@ quarter of the size, each on the same filesystem (TMPDIR); runs qlxxref on
 each with the loop scope and the listing, and `cp -r` of the same drawings as
 the baseline (medians of --repeat runs, each after a sync; the later runs
 work on the drawings the earlier ones rewrote, which gives the same bytes). Prints the time per drawing, the ratio to the copy, and the
-ratio of the full to the quarter scope. The banner's 2-second pause is
-subtracted when the banner was shown.
+ratio of the full to the quarter scope. A run is timed from its first console
+output, so the banner's 2-second pause is left out.
 """
 import argparse
 import os
@@ -24,13 +24,27 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "scripts"))
 import qlxgen  # noqa: E402
 
-BANNER_PAUSE = 2.0
-
-
 def timed(argv, **kw):
     t = time.perf_counter()
     r = subprocess.run(argv, **kw)
     return time.perf_counter() - t, r
+
+
+def run_after_banner(binary, cwd, env):
+    """The run's time from its first console output (the menu, shown after
+    the banner's pause) to its end."""
+    p = subprocess.Popen([binary], cwd=cwd, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                         stderr=subprocess.DEVNULL)
+    p.stdin.write(b"3\n1\nY\n")
+    p.stdin.close()
+    p.stdout.read(1)
+    start = time.perf_counter()
+    while p.stdout.read(65536):
+        pass
+    code = p.wait()
+    if code != 0:
+        sys.exit("qlxxref failed with exit code %d" % code)
+    return time.perf_counter() - start
 
 
 def one_scope(base, drawings, binary, repeat):
@@ -47,13 +61,7 @@ def one_scope(base, drawings, binary, repeat):
         copy_s, _ = timed(["cp", "-r", os.path.join(proj, "L1"), os.path.join(root, "copy%d" % k)], check=True)
         copies.append(copy_s)
         os.sync()
-        run_s, r = timed([binary], cwd=proj, env=env, input=b"3\n1\nY\n", stdout=subprocess.DEVNULL,
-                         stderr=subprocess.PIPE, check=False)
-        if r.returncode != 0:
-            sys.exit("qlxxref failed with exit code %d" % r.returncode)
-        if r.stderr.strip():
-            run_s -= BANNER_PAUSE
-        runs.append(run_s)
+        runs.append(run_after_banner(binary, proj, env))
     return n, size, statistics.median(copies), statistics.median(runs)
 
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/banner.h"
 #include "common/program_exit.h"
 #include "qlxxref/classline.h"
 #include "qlxxref/console.h"
@@ -24,10 +25,8 @@
 namespace {
 
 int run(int argc, char** argv) {
-    // BANNER: the shared sign-on banner (2-second pause) is not on this
-    // branch yet; once common/banner.h is here this line becomes
-    //   qpt::show_version_banner(qpt::kQlxxrefBanner, "QLXXREF ", kStamp.data());
-    // with kStamp = qpt::make_build_stamp(__DATE__, __TIME__).
+    static constexpr qpt::BuildStamp kStamp = qpt::make_build_stamp(__DATE__, __TIME__);
+    qpt::show_version_banner(qpt::kQlxxrefBanner, "QLXXREF ", kStamp.data());
 
     bool verbose = argc > 1 && std::strcmp(argv[1], "verbose") == 0;
     bool keep_work_files = argc > 2 && std::strcmp(argv[2], "no_del") == 0;
