@@ -1,0 +1,88 @@
+// QLXXREF: cross-references the drawings of one module, PCU or loop.
+//
+// Phases: the scope dialogue, the drawing scan, the table build, the two
+// resolution passes, the report of unresolved and duplicate references and,
+// on request, the text listing. Work files and the log stay in the start
+// directory; the drawing scan may move the current directory once.
+
+#include <cstring>
+#include <string>
+
+#include "common/banner.h"
+#include "common/program_exit.h"
+#include "qlxxref/classline.h"
+#include "qlxxref/console.h"
+#include "qlxxref/dialog.h"
+#include "qlxxref/listing.h"
+#include "qlxxref/log.h"
+#include "qlxxref/report.h"
+#include "qlxxref/resolve.h"
+#include "qlxxref/scan.h"
+#include "qlxxref/shape.h"
+#include "qlxxref/tablebuild.h"
+#include "qlxxref/workdb.h"
+
+namespace {
+
+int run(int argc, char** argv) {
+    static constexpr qpt::BuildStamp kStamp = qpt::make_build_stamp(__DATE__, __TIME__);
+    qpt::show_version_banner(qpt::kQlxxrefBanner, "QLXXREF ", kStamp.data());
+
+    bool verbose = argc > 1 && std::strcmp(argv[1], "verbose") == 0;
+    bool keep_work_files = argc > 2 && std::strcmp(argv[2], "no_del") == 0;
+
+    qlx::open_work_files();
+    qlx::init_class_lines();
+    qlx::init_store_indexes();
+
+    qlx::ScopeChoice choice;
+    if (!qlx::ask_scope(choice)) {
+        qlx::screen_message("Unexpected end of input\n");
+        qlx::fatal_exit(1);
+    }
+    qlx::ScopeNames names = qlx::scope_names(choice);
+    if (!qlx::open_log(names.log_name)) {
+        qlx::screen_message("Unable to open %s\n", names.log_name.c_str());
+        qlx::fatal_exit(1);
+    }
+    bool listing = qlx::ask_listing();
+
+    qlx::clear_screen();
+    qlx::print_at(1, 1, "Please wait while I scan directories for files\n");
+    qlx::build_list_dat(names.pattern, verbose);
+
+    qlx::clear_screen();
+    qlx::print_at(1, 1, "Starting table build phase\n");
+    qlx::table_build();
+
+    qlx::clear_screen();
+    qlx::print_at(1, 1, "Beginning resolution phase\n");
+    qlx::resolve_references(verbose);
+
+    qlx::clear_screen();
+    qlx::print_at(1, 1, "Beginning unresolved reference report\n");
+    qlx::report_unresolved(choice.selection == qlx::SCOPE_LOOP);
+
+    if (listing) {
+        qlx::clear_screen();
+        qlx::print_at(1, 1, "Printing text cross_reference\n");
+        qlx::print_cross_reference(names.listing_name);
+    }
+
+    qlx::close_log();
+    qlx::reset_shape_state();
+    qlx::close_work_files();
+    // Where they were made: the scan may have moved the current directory.
+    if (!keep_work_files) qlx::delete_work_files();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const qpt::ProgramExit& e) {
+        return e.code;
+    }
+}

@@ -1,0 +1,215 @@
+#include "qlxxref/resolve.h"
+
+#include <cstdio>
+
+#include "dos/files.h"
+#include "qlxxref/classline.h"
+#include "qlxxref/drawing.h"
+#include "qlxxref/log.h"
+#include "qlxxref/scan.h"
+
+namespace qlx {
+namespace {
+
+constexpr int SLOT_WORDS = REF_TEXT_LEN / 2;
+
+bool classes_fit(int pass, int class_o, int class_i) {
+    return class_o == 8 && class_i == (pass == 1 ? 8 : 7);
+}
+
+int class7_in_module_cached(std::string_view desc, std::string_view path) {
+    std::string key(desc);
+    key += '\0';
+    key += file_name_part(path).substr(0, 5);
+    auto& cache = resolve_state().class7_cache;
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.emplace(key, is_class7_in_module(desc, path)).first;
+    return it->second;
+}
+
+// The record starts of the drawing as it was read in this pass.
+struct DrawingWalk {
+    std::vector<char> start = std::vector<char>(DRAWING_BUFFER_WORDS, 0);
+    DrawingWalk() {
+        walk_records([&](int index) { start[index] = 1; });
+    }
+    // The entry's block index is a block of its class with room for its slot.
+    bool slot_matches(const EntryRecord& e) const {
+        int index = e.block_index;
+        if (index < DRAWING_HEADER_WORDS || index >= record_end() || !start[index]) return false;
+        const int16_t* block = drawing_image() + index;
+        return block[0] == e.class_ && e.slot_offset >= 2 && e.slot_offset + SLOT_WORDS <= block[1];
+    }
+};
+
+void verbose_dump(const char* heading, int own_class, int other_class, const std::string& path, bool skip,
+                  int own_resolved, int other_resolved, std::string_view desc) {
+    screen_message("%s", heading);
+    screen_message("fn_ntry.class = %d\n", own_class);
+    screen_message("fn1_ntry.class = %d\n", other_class);
+    screen_message("scr_fle_inf.f_name = %s\n", path.c_str());
+    screen_message("scr1_fle_inf.f_name = %s\n", resolve_state().last_lookup.c_str());
+    screen_message("skip =%d fn_ntry.resolved = %d fn1_ntry.resolved = %d\n", skip ? 1 : 0, own_resolved,
+                   other_resolved);
+    screen_message("f_entr.desc = %s\n", std::string(desc).c_str());
+}
+
+// Destination d of output O: its reference slot, or an xref text record on
+// the grid below its xref place.
+void place_destination(EntryRecord& out, int d, std::string_view text, const ClassConstants& k) {
+    if (d == 1) {
+        set_image_text(out.block_index + out.slot_offset, text, REF_TEXT_LEN);
+    } else {
+        int column = (d - 2) % 3;
+        int row = (d - 2) / 3 + 1;
+        int x = out.xref_x, y = out.xref_y;
+        int x1 = nearer_left_edge(x) ? x + column * k.cone : x - column * k.cone;
+        int y1 = y - row * k.ctwo;
+        int16_t word13 = drawing_image()[out.block_index + BLOCK_XREF_WORD];
+        auto rec = make_xref_text_record(x1, y1, k.l, word13, text);
+        if (!append_record(rec.data(), XREF_TEXT_WORDS)) {
+            log_raw("Serious error ... execution aborting\n\r");
+            log_raw("Database overflow (cannot add required xref text strings\n");
+            screen_message("\nSerious error ... execution aborting\n\r");
+            screen_message("Database overflow (cannot add required xref text strings\n");
+            fatal_exit(1);
+        }
+    }
+    out.resolved = 1;
+}
+
+void resolve_outputs(int pass, bool verbose, const FileinfoRecord& info, const std::string& path,
+                     const DrawingWalk& walk) {
+    WorkDb& db = work_db();
+    for (int32_t at = info.first_output; at != NO_RECORD;) {
+        EntryRecord out = read_entry_at(db.output.data, at);
+        int32_t next = out.next_in_drawing;
+        DescriptionRecord drec = read_description_at(db.output, out.desc_offset);
+        std::string desc(desc_text(drec));
+        if (!walk.slot_matches(out)) {
+            log_message("Slot of %s in %s no longer matches ... skipping\n", desc.c_str(), path.c_str());
+            at = next;
+            continue;
+        }
+        ClassConstants k = fetch_constant(drawing_image() + out.block_index);
+        DescriptionRecord irec;
+        int32_t ioff;
+        if (find_description(db.input, desc, irec, ioff) == 2) {
+            int c = out.placed;
+            for (int32_t i_at = irec.first_entry; i_at != NO_RECORD;) {
+                EntryRecord in = read_entry_at(db.input.data, i_at);
+                bool partner = false;
+                if (classes_fit(pass, out.class_, in.class_)) {
+                    resolve_state().last_lookup = f_name_text(read_fileinfo_at(in.fileinfo_offset));
+                    partner = is_partner(pass, out.class_, in.class_, path, resolve_state().last_lookup, desc);
+                }
+                if (verbose)
+                    verbose_dump("\n Outputs\n", out.class_, in.class_, path, !partner, out.resolved, in.resolved,
+                                 desc);
+                if (partner) place_destination(out, ++c, ref_text(in), k);
+                i_at = in.next_in_desc;
+            }
+            out.placed = static_cast<int16_t>(c);
+        }
+        if (out.resolved != 0) out.resolved = static_cast<uint8_t>(pass);
+        write_entry_at(at, out, db.output.data);
+        at = next;
+    }
+}
+
+void resolve_inputs(int pass, bool verbose, const FileinfoRecord& info, const std::string& path,
+                    const DrawingWalk& walk) {
+    WorkDb& db = work_db();
+    for (int32_t at = info.first_input; at != NO_RECORD;) {
+        EntryRecord in = read_entry_at(db.input.data, at);
+        int32_t next = in.next_in_drawing;
+        DescriptionRecord drec = read_description_at(db.input, in.desc_offset);
+        std::string desc(desc_text(drec));
+        if (!walk.slot_matches(in)) {
+            log_message("Slot of %s in %s no longer matches ... skipping\n", desc.c_str(), path.c_str());
+            at = next;
+            continue;
+        }
+        DescriptionRecord orec;
+        int32_t ooff;
+        if (find_description(db.output, desc, orec, ooff) == 2) {
+            for (int32_t o_at = orec.first_entry; o_at != NO_RECORD;) {
+                EntryRecord out = read_entry_at(db.output.data, o_at);
+                bool partner = false;
+                if (classes_fit(pass, out.class_, in.class_)) {
+                    resolve_state().last_lookup = f_name_text(read_fileinfo_at(out.fileinfo_offset));
+                    partner = is_partner(pass, out.class_, in.class_, resolve_state().last_lookup, path, desc);
+                }
+                if (verbose)
+                    verbose_dump("\n Inputs\n", in.class_, out.class_, path, !partner, in.resolved, out.resolved,
+                                 desc);
+                if (partner) {
+                    set_image_text(in.block_index + in.slot_offset, ref_text(out), REF_TEXT_LEN);
+                    in.resolved = static_cast<uint8_t>(pass);
+                }
+                o_at = out.next_in_desc;
+            }
+        }
+        write_entry_at(at, in, db.input.data);
+        at = next;
+    }
+}
+
+}  // namespace
+
+ResolveState& resolve_state() {
+    static ResolveState s;
+    return s;
+}
+
+void reset_resolve_state() { resolve_state() = ResolveState{}; }
+
+bool is_partner(int pass, int class_o, int class_i, std::string_view out_path, std::string_view in_path,
+                std::string_view desc) {
+    if (!classes_fit(pass, class_o, class_i)) return false;
+    bool same = same_module(out_path, in_path);
+    if (pass == 1) return same;
+    return !same && class7_in_module_cached(desc, out_path) == 0;
+}
+
+void resolve_pass(int pass, bool verbose) {
+    log_message("Performing resolve pass # %d\n", pass);
+    ResolveState& s = resolve_state();
+    for (int32_t fi = work_db().fileinfo_head; fi != NO_RECORD;) {
+        FileinfoRecord info = read_fileinfo_at(fi);
+        int32_t next = info.next;
+        std::string path(f_name_text(info));
+        log_message("Resolving drawing %s\n", path.c_str());
+        std::FILE* f = dos::fopen(path, "r+b");
+        if (!f) {
+            log_message("Error opening %s in resolve .. skipping\n", path.c_str());
+            fi = next;
+            continue;
+        }
+        if (!read_drawing(f, path)) {
+            std::fclose(f);
+            fi = next;
+            continue;
+        }
+        // Pass 1 removes the texts of an earlier run; pass 2 does so only for
+        // a drawing pass 1 could not read, so its slots are not written
+        // beside stale texts.
+        if (pass == 1 || !s.stripped.count(fi)) {
+            strip_xref_texts();
+            if (pass == 1) s.stripped.insert(fi);
+        }
+        DrawingWalk walk;
+        resolve_outputs(pass, verbose, info, path, walk);
+        resolve_inputs(pass, verbose, info, path, walk);
+        write_drawing_back(f, path);
+        std::fclose(f);
+        fi = next;
+    }
+}
+
+void resolve_references(bool verbose) {
+    resolve_pass(1, verbose);
+    resolve_pass(2, verbose);
+}
+
+}  // namespace qlx

@@ -1,0 +1,45 @@
+// The resolution passes: every output is paired with the inputs of its
+// description that the pass's rule accepts, and the partners' reference texts
+// are written into the drawings (reference slots, and xref text records for
+// an output's further partners). Pass 1 pairs class-8 outputs with class-8
+// inputs of the same module; pass 2 class-8 outputs with class-7 inputs of
+// other modules when the output's module has no class-7 input of the
+// description.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "qlxxref/workdb.h"
+
+namespace qlx {
+
+struct ResolveState {
+    // The candidate drawing looked up last, for the verbose dump.
+    std::string last_lookup;
+    // Drawings (fileinfo offsets) whose old xref texts pass 1 removed.
+    std::unordered_set<int32_t> stripped;
+    // is_class7_in_module by description and module: the input store's
+    // classes and drawings do not change during the phase.
+    std::unordered_map<std::string, int> class7_cache;
+};
+
+ResolveState& resolve_state();
+void reset_resolve_state();
+
+// Whether O (output, class_o) and I (input, class_i) are partners in the
+// pass, given the two drawings.
+bool is_partner(int pass, int class_o, int class_i, std::string_view out_path, std::string_view in_path,
+                std::string_view desc);
+
+// One pass over every drawing of the fileinfo list.
+void resolve_pass(int pass, bool verbose);
+
+// Both passes.
+void resolve_references(bool verbose);
+
+}  // namespace qlx
