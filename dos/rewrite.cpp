@@ -12,11 +12,16 @@
 namespace dos {
 
 int rewrite_host_file(const std::string& host_path, const std::function<bool(std::FILE* out)>& fill) {
-    char real[PATH_MAX];
-    if (!::realpath(host_path.c_str(), real)) return -1;
-    std::string target(real);
+    // A symbolic link keeps its place: its target is what gets rewritten.
+    std::string target = host_path;
     struct stat st;
-    if (::stat(target.c_str(), &st) != 0) return -1;
+    if (::lstat(target.c_str(), &st) != 0) return -1;
+    if (S_ISLNK(st.st_mode)) {
+        char real[PATH_MAX];
+        if (!::realpath(host_path.c_str(), real)) return -1;
+        target = real;
+        if (::stat(target.c_str(), &st) != 0) return -1;
+    }
     if (!S_ISREG(st.st_mode)) {
         errno = EINVAL;
         return -1;
@@ -27,7 +32,9 @@ int rewrite_host_file(const std::string& host_path, const std::function<bool(std
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return -1;
     // The owner may stay ours when we may not give it away; that is no failure.
-    if (::fchown(fd, st.st_uid, st.st_gid) != 0) { /* keep ours */ }
+    if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
+        // keep ours
+    }
     std::FILE* out = nullptr;
     if (::fchmod(fd, st.st_mode & 07777) != 0 || !(out = ::fdopen(fd, "wb"))) {
         int e = errno;

@@ -66,6 +66,7 @@ bool read_drawing(std::FILE* f, const std::string& path) {
     DrawingState& s = drawing_state();
     s.image.fill(0);
     s.record_end = DRAWING_HEADER_WORDS + 1;
+    s.frame_known = false;
     unsigned char bytes[DRAWING_IMAGE_BYTES];
     long n = 0;
     if (f && std::fseek(f, 0, SEEK_SET) == 0) {
@@ -104,10 +105,20 @@ int strip_xref_texts() {
     for (int k = 0; k <= end - 2; ++k) s.image[k] = scratch[k];
     s.image[5] = static_cast<int16_t>(word5);
     s.record_end = end;
+    s.frame_known = false;
     return word5;
 }
 
 SheetFrame find_sheet_frame() {
+    DrawingState& s = drawing_state();
+    if (!s.frame_known) {
+        s.frame = scan_sheet_frame();
+        s.frame_known = true;
+    }
+    return s.frame;
+}
+
+SheetFrame scan_sheet_frame() {
     SheetFrame frame;
     const auto& img = drawing_state().image;
     int taken = -1, taken_w = 0, taken_h = 0;
@@ -186,6 +197,7 @@ bool append_record(const int16_t* words, int n) {
     for (int k = 0; k < n; ++k) s.image[at + k] = words[k];
     s.record_end += n;
     s.image[5] = static_cast<int16_t>(s.record_end - DRAWING_HEADER_WORDS);
+    s.frame_known = false;
     return true;
 }
 
@@ -222,6 +234,7 @@ std::string image_text(int word, int nchars) {
 
 bool set_image_text(int word, std::string_view text, int nchars) {
     if (word < 0 || nchars < 0 || word + (nchars + 1) / 2 > DRAWING_IMAGE_WORDS) return false;
+    drawing_state().frame_known = false;
     auto& img = drawing_state().image;
     for (int c = 0; c < nchars; ++c) {
         unsigned ch = c < static_cast<int>(text.size()) ? static_cast<unsigned char>(text[c]) : 0u;

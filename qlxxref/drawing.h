@@ -40,9 +40,19 @@ constexpr int BLOCK_XREF_WORD = 13;     // copied into word 8 of its xref text r
 constexpr int BLOCK_NO_XREF = 15;       // 0x7fff: not cross-referenced
 constexpr int16_t BLOCK_NO_XREF_MARK = 0x7fff;
 
+struct SheetFrame {
+    int left = 32767, bottom = 32767, right = -32767, top = -32767;
+    int no_frame = 1;
+};
+
 struct DrawingState {
     std::array<int16_t, DRAWING_BUFFER_WORDS> image{};   // word k of the drawing at [k]
     int record_end = DRAWING_HEADER_WORDS + 1;
+    // The sheet frame of the image, found once and kept until one of this
+    // module's routines changes the image. Code that changes record types or
+    // frame coordinates through drawing_image() must clear frame_known.
+    bool frame_known = false;
+    SheetFrame frame;
 };
 
 DrawingState& drawing_state();
@@ -81,16 +91,13 @@ bool record_has_room(int index, int first, int count);
 // end follows it), or 0 when there was none to remove (the image is untouched).
 int strip_xref_texts();
 
-struct SheetFrame {
-    int left = 32767, bottom = 32767, right = -32767, top = -32767;
-    int no_frame = 1;
-};
-
 // The largest frame record (type 3, 9, 11, 12; larger in both dimensions than
 // the one taken before it) of the image as it stands; a 3500 x 2300 sheet
 // loses 60 units on each side. no_frame = 1 and the start bounds when there
 // is none.
 SheetFrame find_sheet_frame();
+// The same, always walking the image (find_sheet_frame keeps its answer).
+SheetFrame scan_sheet_frame();
 
 constexpr int MAX_ZONE = 99;
 

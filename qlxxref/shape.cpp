@@ -123,11 +123,28 @@ const ShapeDirRecord* find_record(const ShapeState& s, const std::string& name) 
     return nullptr;
 }
 
-// Reads the shape's header and body; false for a bad shape.
+bool read_shape(ShapeState& s, long start);
+
+// Loads the shape's header and body (read once per run); false for a bad shape.
 bool load_shape(ShapeState& s, const ShapeDirRecord& r) {
     long sector = u16(r.entry.data() + 8);
     long word = u16(r.entry.data() + 10);
     long start = (sector - 1) * LBR_SECTOR_BYTES + 2 * (word - 1);
+    auto it = s.loaded.find(start);
+    if (it == s.loaded.end()) {
+        ShapeState::LoadedShape shape;
+        shape.sound = read_shape(s, start);
+        shape.header = s.header;
+        shape.body = s.body;
+        it = s.loaded.emplace(start, std::move(shape)).first;
+    }
+    s.header = it->second.header;
+    s.body = it->second.body;
+    return it->second.sound;
+}
+
+// Reads a shape's header and body from the library; false for a bad shape.
+bool read_shape(ShapeState& s, long start) {
     unsigned char head[2 * SHAPE_HEADER_WORDS];
     if (start < 0 || std::fseek(s.library, start, SEEK_SET) != 0 ||
         std::fread(head, 1, sizeof head, s.library) != sizeof head)

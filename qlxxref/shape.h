@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "qlxxref/classline.h"
@@ -59,6 +60,14 @@ struct ShapeState {
     std::array<int16_t, SHAPE_HEADER_WORDS> header{};
     std::vector<int16_t> body;
     const ClassRecord* current_class = nullptr;
+    // Shapes read so far, by their byte offset in SHAPE.LBR (the library does
+    // not change during a run): whether the read was sound, header and body.
+    struct LoadedShape {
+        bool sound = false;
+        std::array<int16_t, SHAPE_HEADER_WORDS> header{};
+        std::vector<int16_t> body;
+    };
+    std::unordered_map<long, LoadedShape> loaded;
 };
 
 ShapeState& shape_state();
