@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs kitdemo in a detached tmux session of 80x25 with the colours of the
-# settings file beside this script (drive D), types keys and reads the pane. Exits 77 (skipped) without tmux.
+# settings file beside this script (drive D), types keys and reads the pane.
+# Exits 77 (skipped) without tmux.
 demo="$1"
 dir="$2"
 command -v tmux >/dev/null 2>&1 || { echo "tmux not installed"; exit 77; }
