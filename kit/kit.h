@@ -100,8 +100,9 @@ void kit_close_files();
 void kit_end();
 
 // Console output while the screen is live: kit_suspend gives the terminal
-// back to the line discipline (a child program, the DOS shell, a banner);
-// kit_resume takes it over again and repaints the whole screen.
+// back with the modes it had before the kit touched it (a child program, the
+// DOS shell, a banner), also when only a key check has put it in single-key
+// mode; kit_resume takes it over again and repaints the whole screen.
 void kit_suspend();
 void kit_resume();
 

@@ -198,16 +198,28 @@ public:
         return colors_probe_ >= 8 ? 3 : 7;
     }
 
+    // The terminal goes back to the modes it had before the kit touched it,
+    // also when only the key checks (a banner pause) have put it in
+    // single-key mode and no screen has been drawn yet.
     void suspend() override {
-        if (!taken_ || suspended_) return;
-        endwin();
+        if (suspended_ || g_restore.fd < 0 || !g_restore.armed) return;
+        if (taken_) {
+            endwin();
+        } else if (tcgetattr(g_restore.fd, &kit_modes_) != 0) {
+            return;
+        }
+        tcsetattr(g_restore.fd, TCSANOW, &g_restore.saved);
         suspended_ = true;
     }
 
     void resume(const Screen& screen) override {
-        if (!taken_) return;
+        const bool was_suspended = suspended_;
         suspended_ = false;
-        refresh();
+        if (!taken_) {
+            if (was_suspended) tcsetattr(g_restore.fd, TCSANOW, &kit_modes_);
+            return;
+        }
+        refresh();   // curses puts its own modes back
         clearok(curscr, TRUE);
         present(screen);
     }
@@ -217,6 +229,7 @@ public:
     void end() override {
         if (taken_) {
             if (!suspended_) endwin();
+            suspended_ = false;
             delscreen(screen_);
             screen_ = nullptr;
             taken_ = false;
@@ -419,6 +432,7 @@ private:
     bool color_ = false;
     bool fd_owned_ = false;
     int colors_probe_ = 0;
+    termios kit_modes_{};   // the key checks' modes while suspended before a screen
     FILE* tty_ = nullptr;
     SCREEN* screen_ = nullptr;
     std::string pending_;

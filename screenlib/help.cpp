@@ -3,9 +3,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include "common/settings.h"
 #include "dos/exec.h"
@@ -105,38 +102,6 @@ void log_shell_line(const std::string& program) {
         std::fclose(f);
     }
 }
-
-// The shell reads whole lines with echo from the terminal. The kit's suspend
-// can leave the terminal in its single-key mode (that is the mode it held
-// when the screen was taken over), so line mode is switched on for the
-// shell's time and the terminal's mode put back after it.
-class LineModeForChild {
-public:
-    LineModeForChild() {
-        fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (fd_ < 0) return;
-        if (::tcgetattr(fd_, &kept_) != 0) {
-            ::close(fd_);
-            fd_ = -1;
-            return;
-        }
-        termios lines = kept_;
-        lines.c_lflag |= ICANON | ECHO | ISIG;
-        lines.c_iflag |= ICRNL;
-        ::tcsetattr(fd_, TCSANOW, &lines);
-    }
-    ~LineModeForChild() {
-        if (fd_ < 0) return;
-        ::tcsetattr(fd_, TCSANOW, &kept_);
-        ::close(fd_);
-    }
-    LineModeForChild(const LineModeForChild&) = delete;
-    LineModeForChild& operator=(const LineModeForChild&) = delete;
-
-private:
-    int fd_ = -1;
-    termios kept_{};
-};
 
 KitMemFile* load_default() {
     std::string path = state().help_dir + "default.hlp";
@@ -239,13 +204,7 @@ void run_dos_shell(KitWindow* window) {
         log_shell_line(found.empty() ? program : found);
         options.input = dos::ChildInput::null_device;
     }
-    int rc;
-    if (headless_backend()) {
-        rc = dos::run_program({program}, options);
-    } else {
-        LineModeForChild line_mode;
-        rc = dos::run_program({program}, options);
-    }
+    int rc = dos::run_program({program}, options);
     kit_resume();
     if (rc < 0) msg_continue(MSG_SHELL_NOT_STARTED, 1);
 

@@ -49,30 +49,44 @@ std::vector<std::string> snapshot_rows(const std::string& log, int number) {
 
 TEST(Kit, DemoOnTheHeadlessBackend) {
     testutil::TempDir tmp;
-    testutil::write_file(tmp / "keys", "; the demo's three waits\n\"x\"\n\"n\" Esc\n");
+    testutil::write_file(tmp / "keys",
+                         "; the message (a key that beeps, then Esc), the question (a key it\n"
+                         "; ignores, then its answer) and the key line's wait\n"
+                         "\"x\" Esc\n\"q\" \"n\"\nEsc\n");
     testutil::RunOptions opt;
     opt.env = {{"QPT_BACKEND", "headless"},
                {"QPT_KEYS", tmp / "keys"},
-               {"QPT_SCREEN_LOG", tmp / "screens"}};
-    std::string cfg = std::string(QPT_SOURCE_DIR) + "/tests/kit/kitdemo/OL-SETUP.CFG";
-    auto r = testutil::run({std::string(QPT_BIN_DIR) + "/kitdemo", cfg}, opt);
+               {"QPT_SCREEN_LOG", tmp / "screens"},
+               {"QPT_DRIVES", "D=" + std::string(QPT_SOURCE_DIR) + "/tests/kit/kitdemo"}};
+    auto r = testutil::run({std::string(QPT_BIN_DIR) + "/kitdemo", "D:\\"}, opt);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, "answer=N\n");
     std::string log = testutil::read_file(tmp / "screens");
-    EXPECT_EQ(log.rfind("== screen 1 cursor 24,31 ==\n", 0), 0u);
+    // The message beeps as it comes up and at the key that is not Esc.
+    EXPECT_EQ(log.rfind("== tone ==\n== screen 1 cursor 24,77 ==\n", 0), 0u) << log.substr(0, 80);
+    EXPECT_NE(log.find("== tone ==\n== screen 2 "), std::string::npos);
     auto first = snapshot_rows(log, 1);
     ASSERT_EQ(first.size(), 50u);
     std::string rule;
     for (int i = 0; i < 24; ++i) rule += "═";
     EXPECT_EQ(first[4].substr(10), "╔" + rule + " Kit demo " + rule + "╗" + std::string(10, ' '));
-    EXPECT_EQ(first[24], " Press any key for the question" + std::string(49, ' '));
+    EXPECT_EQ(first[24], " Press Esc for the question" + std::string(35, ' ') + "ESC to continue   ");
     // The border in the file's colours (yellow on blue), the message line in
-    // black on cyan.
+    // black on cyan with "ESC" in the command colour (light red on blue).
     EXPECT_EQ(first[25 + 4].substr(30, 5), "1E 1E");
     EXPECT_EQ(first[25 + 24].substr(3, 5), "30 30");
-    auto third = snapshot_rows(log, 3);
-    EXPECT_NE(third[13].find("You answered N"), std::string::npos);
-    EXPECT_EQ(log.find("== screen 4"), std::string::npos);
+    EXPECT_EQ(first[25 + 24].substr(62 * 3, 8), "1C 1C 1C");
+
+    auto question = snapshot_rows(log, 3);
+    ASSERT_EQ(question.size(), 50u);
+    EXPECT_EQ(question[24], " Do you like it? (Y/N) " + std::string(57, ' '));
+
+    auto last = snapshot_rows(log, 5);
+    ASSERT_EQ(last.size(), 50u);
+    EXPECT_NE(last[13].find("You answered N"), std::string::npos);
+    EXPECT_EQ(last[24], "Esc End the demo  Y Was yes  N Was no" + std::string(43, ' '));
+    EXPECT_EQ(last[25 + 24].substr(0, 14), "1C 1C 1C 1C 1F");   // key and the cell after it
+    EXPECT_EQ(log.find("== screen 6"), std::string::npos);
 }
 
 TEST(Kit, ScriptRunningOutEndsTheDemoWith99) {

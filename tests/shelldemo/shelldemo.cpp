@@ -1,7 +1,10 @@
 // A window with a line of text; Alt-X opens the DOS shell, Alt-H the help,
 // Esc ends. Each return from the shell and the end append a line to the file
-// named by the first argument, so a test can follow the run.
+// named by the first argument, so a test can follow the run. With a second
+// argument "shell-first" the shell opens once before any screen is drawn,
+// after a key check as a banner pause makes.
 #include <cstdio>
+#include <cstring>
 
 #include "kit/kit.h"
 #include "screenlib/help.h"
@@ -22,6 +25,11 @@ int main(int argc, char** argv) {
     const char* marks = argc > 1 ? argv[1] : nullptr;
     kit::kit_start();
     scr::set_help_dir("C:\\QPT2");
+    if (argc > 2 && std::strcmp(argv[2], "shell-first") == 0) {
+        kit::kit_key_waiting();
+        scr::run_dos_shell(nullptr);
+        mark(marks, "back from the shell");
+    }
     kit::KitWindow w;
     kit::kit_window_define(w, 5, 10, 5, 60, 43, &kit::KIT_BORDER_DOUBLE);
     kit::kit_window_set_options(w, 1, 1);

@@ -64,7 +64,10 @@ TEST(ShellSmoke, ShellStartsAndReturnsInATerminal) {
     testutil::write_file(t / "shell", "#!/bin/sh\nexec /bin/sh +m\n");
     ASSERT_EQ(::chmod((t / "shell").c_str(), 0755), 0);
     Tmux tm(t / "tmux.sock");
+    // The terminal's modes before the program starts, to compare with those
+    // the shell gets.
     auto started = tm.tmux({"new-session", "-d", "-s", "demo", "-x", "80", "-y", "25", "-c", t.path(),
+                            "/bin/sh", "-c", "stty -g > modes.before; exec \"$@\"", "sh",
                             "env", "QPT_SHELL=" + t / "shell", "QPT_BACKEND=terminal", "SHELL=/bin/false",
                             std::string(QPT_BIN_DIR) + "/shelldemo", marks});
     ASSERT_EQ(started.exit_code, 0) << started.err;
@@ -82,12 +85,45 @@ TEST(ShellSmoke, ShellStartsAndReturnsInATerminal) {
     tm.keys({"echo hi-from-the-shell", "Enter"});
     ASSERT_TRUE(tm.wait_for("\nhi-from-the-shell", seen)) << seen;
 
+    // The shell has the terminal as it was before the program took it over.
+    tm.keys({"stty -g > modes.shell; echo modes-saved", "Enter"});
+    ASSERT_TRUE(tm.wait_for("\nmodes-saved", seen)) << seen;
+    EXPECT_EQ(testutil::read_file(t / "modes.shell"), testutil::read_file(t / "modes.before"));
+
     tm.keys({"exit", "Enter"});
     ASSERT_TRUE(wait_for_file_text(marks, "back from the shell")) << tm.pane();
     ASSERT_TRUE(tm.wait_for("Alt-X: DOS shell", seen)) << seen;
     EXPECT_NE(seen.find("SHELL DEMO"), std::string::npos) << seen;
     EXPECT_EQ(seen.find("hi-from-the-shell"), std::string::npos) << "the window is repainted\n" << seen;
 
+    tm.keys({"Escape"});
+    EXPECT_TRUE(wait_for_file_text(marks, "end")) << tm.pane();
+}
+
+// A shell opened before the first screen, after a key check has put the
+// terminal in single-key mode, still gets the terminal's own modes.
+TEST(ShellSmoke, ShellBeforeTheFirstScreen) {
+    if (testutil::run({"/usr/bin/env", "tmux", "-V"}).exit_code != 0) GTEST_SKIP() << "tmux is not installed";
+    testutil::TempDir t;
+    const std::string marks = t / "marks";
+    testutil::write_file(t / "shell", "#!/bin/sh\nexec /bin/sh +m\n");
+    ASSERT_EQ(::chmod((t / "shell").c_str(), 0755), 0);
+    Tmux tm(t / "tmux.sock");
+    auto started = tm.tmux({"new-session", "-d", "-s", "demo", "-x", "80", "-y", "25", "-c", t.path(),
+                            "/bin/sh", "-c", "stty -g > modes.before; exec \"$@\"", "sh",
+                            "env", "QPT_SHELL=" + t / "shell", "QPT_BACKEND=terminal",
+                            std::string(QPT_BIN_DIR) + "/shelldemo", marks, "shell-first"});
+    ASSERT_EQ(started.exit_code, 0) << started.err;
+
+    std::string seen;
+    ASSERT_TRUE(tm.wait_for("DOS Shell " + t.path() + ">", seen)) << seen;
+    tm.keys({"stty -g > modes.shell; echo modes-saved", "Enter"});
+    ASSERT_TRUE(tm.wait_for("\nmodes-saved", seen)) << seen;
+    EXPECT_EQ(testutil::read_file(t / "modes.shell"), testutil::read_file(t / "modes.before"));
+
+    tm.keys({"exit", "Enter"});
+    ASSERT_TRUE(wait_for_file_text(marks, "back from the shell")) << tm.pane();
+    ASSERT_TRUE(tm.wait_for("SHELL DEMO", seen)) << seen;
     tm.keys({"Escape"});
     EXPECT_TRUE(wait_for_file_text(marks, "end")) << tm.pane();
 }
