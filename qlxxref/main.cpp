@@ -69,9 +69,11 @@ int run(int argc, char** argv) {
         qlx::print_cross_reference(names.listing_name);
     }
 
-    qlx::close_log();
-    qlx::reset_shape_state();
+    // The work files first: their held-back writes go out now, and a
+    // failure among them must still reach the log.
     qlx::close_work_files();
+    qlx::reset_shape_state();
+    qlx::close_log();
     // Where they were made: the scan may have moved the current directory.
     if (!keep_work_files) qlx::delete_work_files();
     return 0;
