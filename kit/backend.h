@@ -25,6 +25,9 @@ public:
     // A waiting key without showing the screen, or 0.
     virtual int take_key() = 0;
     virtual void tone(int frequency, int hundredths) = 0;
+    // The DOS shell is about to run: true when the screen is headless (the
+    // shell must then not read the keyboard); the headless log notes it.
+    virtual bool note_shell(const std::string&) { return false; }
     // 7 when the screen has no colour, else 3.
     virtual int video_mode() = 0;
     virtual void suspend() = 0;

@@ -95,6 +95,10 @@ public:
     int take_key() override { return next_ < keys_.size() ? keys_[next_++] : 0; }
 
     void tone(int, int) override { write("== tone ==\n"); }
+    bool note_shell(const std::string& program) override {
+        write("== shell " + program + " ==\n");
+        return true;
+    }
 
     int video_mode() override { return video_mode_; }
     void suspend() override {}

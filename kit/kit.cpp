@@ -106,6 +106,7 @@ void kit_end() {
 }
 
 void kit_suspend() { backend().suspend(); }
+bool kit_note_shell(const std::string& program) { return backend().note_shell(program); }
 
 void kit_resume() { backend().resume(state().screen); }
 

@@ -105,6 +105,10 @@ void kit_end();
 // mode; kit_resume takes it over again and repaints the whole screen.
 void kit_suspend();
 void kit_resume();
+// The DOS shell is about to start PROGRAM: true on the headless backend,
+// whose screen log gets the line "== shell PROGRAM ==" (the shell's input
+// must then be /dev/null); false on the terminal.
+bool kit_note_shell(const std::string& program);
 
 // Brings the backend's picture up to date with the virtual screen. The kit
 // does this itself before every key read; a program calls it only before a

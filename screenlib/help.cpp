@@ -88,21 +88,6 @@ KitMemFile* load_named(const std::string& path, bool& opened) {
     return nullptr;
 }
 
-// The headless backend takes no note of child programs itself: the shell's
-// line goes straight into its screen log, which the backend opens for
-// appending and flushes after every write, so the order holds.
-bool headless_backend() { return qpt::settings().backend == "headless"; }
-
-void log_shell_line(const std::string& program) {
-    const std::string& path = qpt::settings().screen_log;
-    if (path.empty()) return;
-    kit_close_files();
-    if (std::FILE* f = std::fopen(path.c_str(), "ab")) {
-        std::fprintf(f, "== shell %s ==\n", program.c_str());
-        std::fclose(f);
-    }
-}
-
 KitMemFile* load_default() {
     std::string path = state().help_dir + "default.hlp";
     KitMemFile* mf = mf_def(DEFAULT_HELP_ROWS, DEFAULT_HELP_COLS);
@@ -198,12 +183,9 @@ void run_dos_shell(KitWindow* window) {
 
     std::string program = dos_shell_program();
     dos::ExecOptions options;   // the shell gets the default signal handling
+    std::string found = dos::find_program(program);
+    if (kit_note_shell(found.empty() ? program : found)) options.input = dos::ChildInput::null_device;
     kit_suspend();
-    if (headless_backend()) {
-        std::string found = dos::find_program(program);
-        log_shell_line(found.empty() ? program : found);
-        options.input = dos::ChildInput::null_device;
-    }
     int rc = dos::run_program({program}, options);
     kit_resume();
     if (rc < 0) msg_continue(MSG_SHELL_NOT_STARTED, 1);
