@@ -15,13 +15,16 @@ char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 
 // The names of one table, upper-cased, in a small hash table built once, for
 // lookups that ignore the case of letters. A name of up to eight characters
-// is held as one number (its bytes in order, zero-padded) beside its length,
+// is held as one number (its bytes, zero-padded) beside its length,
 // so a lookup hashes and compares numbers. find gives the name's row in the
 // table, or -1.
 class CaseBlindIndex {
 public:
     explicit CaseBlindIndex(const std::vector<std::string_view>& names) {
-        while (slots_.size() < 4 * names.size()) slots_.resize(slots_.size() * 2);
+        while (slots_.size() < 4 * names.size()) {
+            slots_.resize(slots_.size() * 2);
+            ++slot_bits_;
+        }
         for (size_t row = 0; row < names.size(); ++row) {
             size_t at = slot_of(key_of(names[row]));
             if (slots_[at].row < 0) slots_[at] = {key_of(names[row]), static_cast<int>(row)};
@@ -49,22 +52,21 @@ private:
     static Key key_of(std::string_view name) {
         Key k;
         k.size = std::min(name.size(), kLongest);
-        for (size_t i = 0; i < kLongest; ++i) {
-            const unsigned char c = i < k.size ? static_cast<unsigned char>(upper(name[i])) : 0;
-            k.bytes = (k.bytes << 8) | c;
-        }
+        for (size_t i = 0; i < k.size; ++i)
+            k.bytes |= uint64_t{static_cast<unsigned char>(upper(name[i]))} << (8 * i);
         return k;
     }
 
     // The slot that holds the key, or the empty slot where it would stand
-    // (open addressing with linear probing).
+    // (open addressing with linear probing on a multiplicative hash).
     size_t slot_of(const Key& k) const {
         const size_t mask = slots_.size() - 1;
-        size_t at = static_cast<size_t>(((k.bytes ^ k.size) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+        size_t at = static_cast<size_t>(((k.bytes ^ k.size) * 0x9E3779B97F4A7C15ull) >> (64 - slot_bits_));
         while (slots_[at].row >= 0 && !(slots_[at].key == k)) at = (at + 1) & mask;
         return at;
     }
 
+    int slot_bits_ = 3;
     std::vector<Slot> slots_ = std::vector<Slot>(8);   // a power of two, at most a quarter full
 };
 

@@ -1,8 +1,11 @@
 // Reading one record at a time from a text file: variable format (fields
 // separated by ',', ended by ';', over several lines) and fixed format (one
 // line per record).
+#include <algorithm>
+#include <array>
 #include <cstring>
 
+#include "dos/readahead.h"
 #include "savlint/fieldbuilder/fbldr.h"
 
 namespace fb {
@@ -29,11 +32,29 @@ struct Scan {
 
 enum class LineEnd { ENDED, CONTINUED, OPEN, FAILED };
 
+// Characters with no meaning of their own to the scan: outside a string and
+// inside one alike they only become the last significant character.
+constexpr std::array<bool, 256> kPlain = [] {
+    std::array<bool, 256> plain{};
+    plain.fill(true);
+    for (unsigned char c : {'\0', '\t', ' ', '\n', '"', '\'', ',', ';', '\\'}) plain[c] = false;
+    return plain;
+}();
+
+inline bool is_plain(char c) { return kPlain[static_cast<unsigned char>(c)]; }
+
 // Scans buffer from p on. ENDED: a ';' closed the record; CONTINUED: p is
 // where the next line joins; OPEN: the text ended without a line feed.
 LineEnd scan_line(Scan& s, char* buf, int& p, int16_t& error) {
     int i = p;
     for (;;) {
+        if (s.state != Scan::AFTER_STRING && is_plain(buf[i])) {
+            while (is_plain(buf[i + 1])) ++i;
+            s.last_significant = buf[i];
+            s.last_significant_pos = i;
+            ++i;
+            continue;
+        }
         char c = buf[i];
         switch (c) {
         case '\0':
@@ -135,31 +156,65 @@ int join_quoted_strings(char* buffer, int close_pos, int open_pos) {
     return close_pos;
 }
 
+namespace {
+
+bool is_dropped(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 32 && u != '\t' && u != '\n';
+}
+
+// Copies n bytes of a line, dropping control characters other than tab and
+// line feed. Returns the count copied.
+int copy_kept(char* dest, const char* src, size_t n) {
+    size_t w = 0;
+    for (size_t i = 0; i < n; ++i) {
+        dest[w] = src[i];
+        w += !is_dropped(src[i]);
+    }
+    return static_cast<int>(w);
+}
+
+}  // namespace
+
 // Reads stored characters into buffer until room of them are stored or a
 // line feed is; control characters other than tab and line feed are dropped
 // and take no room. Returns the count stored (terminated); sets eof when the
 // file ended first.
+//
+// Each pass takes at most the room left in bytes, up to a line feed, as one
+// fgets call would: a pass that meets the end of the file with nothing taken
+// ends the reading, and one that meets a read error keeps nothing it took.
 int fill_line(char* buffer, int room, std::FILE* f, bool& eof) {
     int n = 0;
     eof = false;
     while (n < room) {
-        const int want = room - n;
-        // fgets stops at a line feed and copies NUL bytes too: the sentinel
-        // fill finds where its terminator really stands.
-        std::memset(buffer + n, '\n', static_cast<size_t>(want) + 1);
-        if (!std::fgets(buffer + n, want + 1, f)) {
+        const int pass_start = n;
+        const bool error_before = std::ferror(f) != 0;
+        size_t want = static_cast<size_t>(room - n);
+        bool line_feed = false, took = false;
+        while (want > 0 && !line_feed) {
+            const std::string_view in = dos::buffered_input(f);
+            if (in.empty()) break;
+            size_t len = std::min(in.size(), want);
+            if (const void* lf = std::memchr(in.data(), '\n', len)) {
+                len = static_cast<size_t>(static_cast<const char*>(lf) - in.data()) + 1;
+                line_feed = true;
+            }
+            n += copy_kept(buffer + n, in.data(), len);
+            dos::consume_input(f, len);
+            want -= len;
+            took = true;
+        }
+        if (line_feed) break;
+        if (want > 0 && !error_before && std::ferror(f)) {
+            n = pass_start;
             eof = true;
             break;
         }
-        const char* end = static_cast<const char*>(::memrchr(buffer + n, '\0', static_cast<size_t>(want) + 1));
-        const int got = static_cast<int>(end - (buffer + n));
-        int w = n;
-        for (int i = n; i < n + got; ++i) {
-            unsigned char c = static_cast<unsigned char>(buffer[i]);
-            if (c >= 32 || c == '\t' || c == '\n') buffer[w++] = static_cast<char>(c);
+        if (!took) {
+            eof = true;
+            break;
         }
-        n = w;
-        if (n > 0 && buffer[n - 1] == '\n') break;
     }
     buffer[n] = '\0';
     return n;
