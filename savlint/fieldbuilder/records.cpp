@@ -164,13 +164,15 @@ bool is_dropped(char c) {
 }
 
 // Copies n bytes of a line, dropping control characters other than tab and
-// line feed. Returns the count copied.
+// line feed. Returns the count copied. Lines seldom hold such characters, so
+// the bytes are checked first and copied as a whole when there are none.
 int copy_kept(char* dest, const char* src, size_t n) {
-    size_t w = 0;
-    for (size_t i = 0; i < n; ++i) {
-        dest[w] = src[i];
-        w += !is_dropped(src[i]);
-    }
+    size_t i = 0;
+    while (i < n && !is_dropped(src[i])) ++i;
+    std::memcpy(dest, src, i);
+    size_t w = i;
+    for (; i < n; ++i)
+        if (!is_dropped(src[i])) dest[w++] = src[i];
     return static_cast<int>(w);
 }
 
@@ -189,7 +191,7 @@ int fill_line(char* buffer, int room, std::FILE* f, bool& eof) {
     eof = false;
     while (n < room) {
         const int pass_start = n;
-        const bool error_before = std::ferror(f) != 0;
+        const bool error_before = ferror_unlocked(f) != 0;
         size_t want = static_cast<size_t>(room - n);
         bool line_feed = false, took = false;
         while (want > 0 && !line_feed) {
@@ -206,7 +208,7 @@ int fill_line(char* buffer, int room, std::FILE* f, bool& eof) {
             took = true;
         }
         if (line_feed) break;
-        if (want > 0 && !error_before && std::ferror(f)) {
+        if (want > 0 && !error_before && ferror_unlocked(f)) {
             n = pass_start;
             eof = true;
             break;
