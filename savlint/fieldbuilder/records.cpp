@@ -143,9 +143,15 @@ LineEnd scan_line(Scan& s, char* buf, int& p, int16_t& error) {
 }  // namespace
 
 void skip_to_eol(std::FILE* f) {
-    int c;
-    do c = next_char(f);
-    while (c != EOF && c != '\n');
+    for (;;) {
+        const std::string_view in = dos::buffered_input(f);
+        if (in.empty()) return;
+        if (const void* lf = std::memchr(in.data(), '\n', in.size())) {
+            dos::consume_input(f, static_cast<size_t>(static_cast<const char*>(lf) - in.data()) + 1);
+            return;
+        }
+        dos::consume_input(f, in.size());
+    }
 }
 
 int has_newline(const char* text) { return std::strchr(text, '\n') != nullptr; }
@@ -222,16 +228,20 @@ int fill_line(char* buffer, int room, std::FILE* f, bool& eof) {
     return n;
 }
 
-int read_variable_line(char* buffer, int room, std::FILE* f) {
+namespace {
+
+// read_variable_line, also telling whether the line read ended with its line
+// feed.
+int read_line(char* buffer, int room, std::FILE* f, bool& line_feed) {
     FbState& st = fb_state();
     for (;;) {
         bool eof = false;
         int n = fill_line(buffer, room, f, eof);
-        if (eof && std::ferror(f)) {
+        if (eof && ferror_unlocked(f)) {
             st.fb_last_error = FB_READERR;
             return 0;
         }
-        bool line_feed = n > 0 && buffer[n - 1] == '\n';
+        line_feed = n > 0 && buffer[n - 1] == '\n';
         if (line_feed || (eof && n > 0)) ++st.fb_line_no;
         if (!line_feed && !eof) {
             if (n > 0 && buffer[0] == '*') {   // a comment longer than the room
@@ -248,6 +258,13 @@ int read_variable_line(char* buffer, int room, std::FILE* f) {
         }
         return 1;
     }
+}
+
+}  // namespace
+
+int read_variable_line(char* buffer, int room, std::FILE* f) {
+    bool line_feed;
+    return read_line(buffer, room, f, line_feed);
 }
 
 int read_fixed_line(char* buffer, int maxlen, std::FILE* f) {
@@ -307,30 +324,30 @@ int get_input_rec(char* buffer, int maxlen, const fb_record_def& def, std::FILE*
         return r == 0 ? fb_error(st.fb_last_error, kGetRec, nullptr, report) : r;
     }
     buffer[0] = '\0';
-    if (std::feof(f)) return -1;
+    if (feof_unlocked(f)) return -1;
     Scan scan;
     int p = 0;
     for (;;) {
-        int r = read_variable_line(buffer + p, maxlen - p, f);
+        bool line_feed_read = false;
+        int r = read_line(buffer + p, maxlen - p, f, line_feed_read);
         if (r == 0) return fb_error(FB_READERR, kGetRec, nullptr, report);
         if (p == 0) {
             st.fb_cur_text = r == 1 ? buffer : nullptr;
             if (r == 1) ++st.fb_record_no;
         }
         if (r == -1) return p == 0 ? -1 : fb_error(FB_EOFREC, kGetRec, nullptr, report);
-        bool line_feed_read = has_newline(buffer + p);
         int16_t error = FB_NOERR;
         switch (scan_line(scan, buffer, p, error)) {
         case LineEnd::ENDED:
-            if (!line_feed_read && !std::feof(f)) skip_counted(f);
+            if (!line_feed_read && !feof_unlocked(f)) skip_counted(f);
             return 1;
         case LineEnd::CONTINUED:
             continue;
         case LineEnd::FAILED:
-            if (!line_feed_read && !std::feof(f)) skip_counted(f);
+            if (!line_feed_read && !feof_unlocked(f)) skip_counted(f);
             return fb_error(error, kGetRec, nullptr, report);
         case LineEnd::OPEN:
-            if (std::feof(f)) return 1;
+            if (feof_unlocked(f)) return 1;
             skip_counted(f);
             return fb_error(FB_RECLONG, kGetRec, nullptr, report);
         }
