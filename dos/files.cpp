@@ -17,60 +17,68 @@ constexpr size_t kRawChunk = 64 * 1024;
 // The translating layer under a text-mode stream.
 struct TextCookie {
     int fd = -1;
-    bool at_ctrl_z = false;   // a Ctrl-Z was read: the text has ended
-    bool pending_cr = false;  // a CR was the last raw byte seen
-    std::string out;          // translated bytes not yet handed out
-    size_t out_pos = 0;
-    std::string raw;
+    bool at_ctrl_z = false;   // a Ctrl-Z was read: the text ends with the raw bytes held
+    bool pending_cr = false;  // a CR was the last raw byte: its fate waits for the next byte
+    std::string raw;          // raw bytes read, cut at a Ctrl-Z
+    size_t raw_pos = 0;       // the first raw byte not translated yet
+    size_t raw_end = 0;
 };
 
+// Reads the next raw chunk: 1 when there is something to translate (raw
+// bytes, or the end of the file deciding a pending CR), 0 the text has
+// ended, -1 a read error.
+int refill(TextCookie& t) {
+    if (t.at_ctrl_z) return 0;
+    t.raw.resize(kRawChunk);
+    ssize_t n;
+    do n = ::read(t.fd, t.raw.data(), t.raw.size());
+    while (n < 0 && errno == EINTR);
+    if (n < 0) return -1;
+    t.raw_pos = 0;
+    t.raw_end = static_cast<size_t>(n);
+    if (const void* z = std::memchr(t.raw.data(), '\x1a', t.raw_end)) {
+        t.raw_end = static_cast<size_t>(static_cast<const char*>(z) - t.raw.data());
+        t.at_ctrl_z = true;
+    }
+    return n > 0 || t.pending_cr ? 1 : 0;
+}
+
+// Translates raw bytes straight into the stream's buffer: a CR before an LF
+// is dropped, any other CR kept.
 ssize_t text_read(void* c, char* buf, size_t size) {
     auto* t = static_cast<TextCookie*>(c);
-    while (t->out_pos >= t->out.size()) {
-        t->out.clear();
-        t->out_pos = 0;
-        if (t->at_ctrl_z) return 0;
-        t->raw.resize(kRawChunk);
-        ssize_t n;
-        do n = ::read(t->fd, t->raw.data(), t->raw.size());
-        while (n < 0 && errno == EINTR);
-        if (n < 0) return -1;
-        if (n == 0) {
-            if (!t->pending_cr) return 0;
-            t->pending_cr = false;
-            t->out = "\r";
-            break;
-        }
-        const char* p = t->raw.data();
-        const char* end = p + n;
-        if (t->pending_cr) {
-            t->pending_cr = false;
-            if (*p != '\n') t->out += '\r';
-        }
-        while (p < end) {
-            // Copy runs without CR or Ctrl-Z in one go.
-            const char* stop = p;
-            while (stop < end && *stop != '\r' && *stop != '\x1a') ++stop;
-            t->out.append(p, stop);
-            p = stop;
-            if (p == end) break;
-            if (*p == '\x1a') {
-                t->at_ctrl_z = true;
-                break;
+    if (size == 0) return 0;
+    size_t n = 0;
+    while (n == 0) {   // a lone CR at a chunk's end yields nothing yet
+        if (t->raw_pos == t->raw_end) {
+            int r = refill(*t);
+            if (r <= 0) return r;
+            if (t->pending_cr) {
+                t->pending_cr = false;
+                if (t->raw_pos == t->raw_end || t->raw[t->raw_pos] != '\n') buf[n++] = '\r';
             }
-            // A CR: dropped before an LF, kept otherwise.
-            if (p + 1 == end) {
-                t->pending_cr = true;
-                ++p;
-            } else {
-                if (p[1] != '\n') t->out += '\r';
-                ++p;
+        }
+        const char* raw = t->raw.data();
+        while (t->raw_pos < t->raw_end && n < size) {
+            const char* p = raw + t->raw_pos;
+            const size_t span = std::min(t->raw_end - t->raw_pos, size - n);
+            const char* cr = static_cast<const char*>(std::memchr(p, '\r', span));
+            const size_t run = cr ? static_cast<size_t>(cr - p) : span;
+            std::memcpy(buf + n, p, run);
+            n += run;
+            t->raw_pos += run;
+            if (!cr) continue;
+            ++t->raw_pos;   // past the CR
+            if (t->raw_pos == t->raw_end) {
+                if (t->at_ctrl_z)
+                    buf[n++] = '\r';   // the last byte of the text
+                else
+                    t->pending_cr = true;
+            } else if (raw[t->raw_pos] != '\n') {
+                buf[n++] = '\r';
             }
         }
     }
-    size_t n = std::min(size, t->out.size() - t->out_pos);
-    std::memcpy(buf, t->out.data() + t->out_pos, n);
-    t->out_pos += n;
     return static_cast<ssize_t>(n);
 }
 
@@ -101,8 +109,7 @@ int text_seek(void* c, off64_t* pos, int whence) {
     auto* t = static_cast<TextCookie*>(c);
     off64_t r = ::lseek64(t->fd, *pos, whence);
     if (r < 0) return -1;
-    t->out.clear();
-    t->out_pos = 0;
+    t->raw_pos = t->raw_end = 0;
     t->pending_cr = false;
     t->at_ctrl_z = false;
     *pos = r;

@@ -1,6 +1,8 @@
 #include "savlint/checker.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "dos/files.h"
 
@@ -9,15 +11,75 @@ namespace {
 
 bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-bool equal_letters_nocase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The names of one table, upper-cased, in a small hash table built once, for
+// lookups that ignore the case of letters. A name of up to eight characters
+// is held as one number (its bytes, zero-padded) beside its length,
+// so a lookup hashes and compares numbers. find gives the name's row in the
+// table, or -1.
+class CaseBlindIndex {
+public:
+    explicit CaseBlindIndex(const std::vector<std::string_view>& names) {
+        while (slots_.size() < 4 * names.size()) {
+            slots_.resize(slots_.size() * 2);
+            ++slot_bits_;
+        }
+        for (size_t row = 0; row < names.size(); ++row) {
+            size_t at = slot_of(key_of(names[row]));
+            if (slots_[at].row < 0) slots_[at] = {key_of(names[row]), static_cast<int>(row)};
+        }
     }
-    return true;
+
+    int find(std::string_view name) const {
+        if (name.size() > kLongest) return -1;
+        return slots_[slot_of(key_of(name))].row;
+    }
+
+private:
+    static constexpr size_t kLongest = 8;   // no name of the tables is longer
+
+    struct Key {
+        uint64_t bytes = 0;
+        size_t size = 0;
+        bool operator==(const Key&) const = default;
+    };
+    struct Slot {
+        Key key;
+        int row = -1;   // -1: empty
+    };
+
+    static Key key_of(std::string_view name) {
+        Key k;
+        k.size = std::min(name.size(), kLongest);
+        for (size_t i = 0; i < k.size; ++i)
+            k.bytes |= uint64_t{static_cast<unsigned char>(upper(name[i]))} << (8 * i);
+        return k;
+    }
+
+    // The slot that holds the key, or the empty slot where it would stand
+    // (open addressing with linear probing on a multiplicative hash).
+    size_t slot_of(const Key& k) const {
+        const size_t mask = slots_.size() - 1;
+        size_t at = static_cast<size_t>(((k.bytes ^ k.size) * 0x9E3779B97F4A7C15ull) >> (64 - slot_bits_));
+        while (slots_[at].row >= 0 && !(slots_[at].key == k)) at = (at + 1) & mask;
+        return at;
+    }
+
+    int slot_bits_ = 3;
+    std::vector<Slot> slots_ = std::vector<Slot>(8);   // a power of two, at most a quarter full
+};
+
+template <size_t N>
+CaseBlindIndex index_of(const char* const (&table)[N], size_t count) {
+    return CaseBlindIndex(std::vector<std::string_view>(table, table + count));
+}
+
+template <size_t N>
+CaseBlindIndex index_of(const OptionRow (&rows)[N]) {
+    std::vector<std::string_view> names;
+    for (const OptionRow& r : rows) names.push_back(r.keyword);
+    return CaseBlindIndex(names);
 }
 
 std::string_view trimmed(std::string_view s) {
@@ -78,28 +140,21 @@ void reset_checker_state() {
 std::string trim_copy(std::string_view s) { return std::string(trimmed(s)); }
 
 int is_known_model(std::string_view name) {
-    std::string_view t = trimmed(name);
-    for (int i = 0; module_model_table[i]; ++i)
-        if (equal_letters_nocase(t, module_model_table[i])) return 1;
-    return 0;
+    static const CaseBlindIndex models = index_of(module_model_table, SLV_MODEL_COUNT);
+    return models.find(trimmed(name)) >= 0 ? 1 : 0;
 }
 
 int subset_model_index(std::string_view name) {
-    std::string_view t = trimmed(name);
-    for (int i = 0; i < SLV_SUBSET_COUNT; ++i)
-        if (equal_letters_nocase(t, subset_model_table[i])) return i;
-    return -1;
+    static const CaseBlindIndex subsets = index_of(subset_model_table, SLV_SUBSET_COUNT);
+    return subsets.find(trimmed(name));
 }
 
 int option_keyword_value(std::string_view keyword, char letter) {
-    std::string_view t = trimmed(keyword);
-    auto look = [&](const OptionRow* rows, int n) {
-        for (int i = 0; i < n; ++i)
-            if (equal_letters_nocase(t, rows[i].keyword)) return static_cast<int>(rows[i].value);
-        return -1;
-    };
-    if (letter == 'S') return look(save_option_table, 3);
-    if (letter == 'L') return look(load_option_table, 4);
+    static const CaseBlindIndex save_options = index_of(save_option_table);
+    static const CaseBlindIndex load_options = index_of(load_option_table);
+    int row = -1;
+    if (letter == 'S' && (row = save_options.find(trimmed(keyword))) >= 0) return save_option_table[row].value;
+    if (letter == 'L' && (row = load_options.find(trimmed(keyword))) >= 0) return load_option_table[row].value;
     return -1;
 }
 

@@ -1,6 +1,7 @@
 // Splitting a record text into fields and converting each against its
 // definition; the conversions, the tokenizer and the text routines.
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -149,8 +150,9 @@ int convert_float(const char* text, float& value) {
     return 1;
 }
 
-int convert_ascii(const char* text, int max_len, std::string& value, bool variable) {
-    size_t len = std::strlen(text);
+namespace {
+
+int convert_ascii_n(const char* text, size_t len, int max_len, std::string& value, bool variable) {
     size_t max = max_len > 0 ? static_cast<size_t>(max_len) : 0;
     if (variable && text[0] == '"') {
         if (len < 2 || text[len - 1] != '"' || len - 2 > max) return 0;
@@ -160,6 +162,12 @@ int convert_ascii(const char* text, int max_len, std::string& value, bool variab
     if (len > max) return 0;
     value.assign(text, len);
     return 1;
+}
+
+}  // namespace
+
+int convert_ascii(const char* text, int max_len, std::string& value, bool variable) {
+    return convert_ascii_n(text, std::strlen(text), max_len, value, variable);
 }
 
 int check_yes_no(char* text) {
@@ -173,6 +181,20 @@ int check_yes_no(char* text) {
 
 // --- Tokenizer -------------------------------------------------------------
 
+namespace {
+
+// Characters the tokenizer gives no meaning (the delimiter aside).
+constexpr std::array<bool, 256> kTokenPlain = [] {
+    std::array<bool, 256> plain{};
+    plain.fill(true);
+    for (unsigned char c : {'\0', '\n', '\r', '\\', '"', ' ', '\t'}) plain[c] = false;
+    return plain;
+}();
+
+bool is_token_plain(char c) { return kTokenPlain[static_cast<unsigned char>(c)]; }
+
+}  // namespace
+
 int fb_next_token(const char*& cursor, const char* delimiters, char* token, size_t capacity) {
     const char delimiter = delimiters ? delimiters[0] : '\0';
     const char* p = cursor;
@@ -181,6 +203,18 @@ int fb_next_token(const char*& cursor, const char* delimiters, char* token, size
     size_t n = 0, kept = 0;
     bool at_delimiter = false;
     for (;;) {
+        // A run of characters that are neither blanks nor special is copied
+        // as a whole; every one of them is kept.
+        if (is_token_plain(*p) && *p != delimiter) {
+            do {
+                if (n + 1 < capacity) token[n] = *p;
+                ++n;
+                ++p;
+            } while (is_token_plain(*p) && *p != delimiter);
+            kept = n;
+            if (*p == '"') quoting = false;
+            continue;
+        }
         char c = *p;
         if (c == '\0' || c == '\n' || c == '\r') break;
         if (c == delimiter && !quoting) {
@@ -204,7 +238,10 @@ int fb_next_token(const char*& cursor, const char* delimiters, char* token, size
 
 // --- Fields ----------------------------------------------------------------
 
-int convert_field(fb_field& f, const char* text) {
+namespace {
+
+// convert_field for a text whose length is known.
+int convert_field_n(fb_field& f, const char* text, size_t len) {
     f.flags &= ~(FB_VALID | FB_PRESENT);
     FbState& st = fb_state();
     if (fb_is_blank(text)) {
@@ -232,7 +269,7 @@ int convert_field(fb_field& f, const char* text) {
     case FB_DOUBLE: ok = convert_double(text, f.value.d); error = FB_BADDOUBLE; break;
     case FB_FLOAT: ok = convert_float(text, f.value.f); error = FB_BADFLOAT; break;
     case FB_ASCII:
-        ok = convert_ascii(text, f.max_len, f.text, !(f.flags & FB_FIX));
+        ok = convert_ascii_n(text, len, f.max_len, f.text, !(f.flags & FB_FIX));
         error = FB_STRLONG;
         break;
     case FB_ANYTEXT: ok = true; break;
@@ -253,11 +290,16 @@ int convert_field(fb_field& f, const char* text) {
     return 1;
 }
 
+}  // namespace
+
+int convert_field(fb_field& f, const char* text) { return convert_field_n(f, text, std::strlen(text)); }
+
 int collect_field(const char*& cursor, fb_field& f) {
     char text[FB_MAXCOL + 2];
     FbState& st = fb_state();
     f.flags &= ~FB_VALID;
     int length;
+    size_t text_len = 0;
     if (f.flags & FB_FIX) {
         int start = f.start_col - 1;
         length = f.length;
@@ -271,18 +313,20 @@ int collect_field(const char*& cursor, fb_field& f) {
             return 0;
         }
         copy_columns_trimmed(cursor, start, length, text);
+        text_len = std::strlen(text);
     } else {
         if (*cursor == '\0') {
             st.fb_last_error = (f.flags & FB_REQ) ? FB_REQUIRED : FB_MOREFLDS;
             return 0;
         }
         length = fb_next_token(cursor, ",", text, sizeof text);
+        text_len = std::min(static_cast<size_t>(length), sizeof text - 1);
     }
     if (length > FB_MAXCOL) {
         st.fb_last_error = FB_FLDLONG;
         return 0;
     }
-    if (!convert_field(f, text)) return 0;
+    if (!convert_field_n(f, text, text_len)) return 0;
     return f.validate ? f.validate(f) : 1;
 }
 

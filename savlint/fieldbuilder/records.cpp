@@ -1,8 +1,11 @@
 // Reading one record at a time from a text file: variable format (fields
 // separated by ',', ended by ';', over several lines) and fixed format (one
 // line per record).
+#include <algorithm>
+#include <array>
 #include <cstring>
 
+#include "dos/readahead.h"
 #include "savlint/fieldbuilder/fbldr.h"
 
 namespace fb {
@@ -29,11 +32,29 @@ struct Scan {
 
 enum class LineEnd { ENDED, CONTINUED, OPEN, FAILED };
 
+// Characters with no meaning of their own to the scan: outside a string and
+// inside one alike they only become the last significant character.
+constexpr std::array<bool, 256> kPlain = [] {
+    std::array<bool, 256> plain{};
+    plain.fill(true);
+    for (unsigned char c : {'\0', '\t', ' ', '\n', '"', '\'', ',', ';', '\\'}) plain[c] = false;
+    return plain;
+}();
+
+inline bool is_plain(char c) { return kPlain[static_cast<unsigned char>(c)]; }
+
 // Scans buffer from p on. ENDED: a ';' closed the record; CONTINUED: p is
 // where the next line joins; OPEN: the text ended without a line feed.
 LineEnd scan_line(Scan& s, char* buf, int& p, int16_t& error) {
     int i = p;
     for (;;) {
+        if (s.state != Scan::AFTER_STRING && is_plain(buf[i])) {
+            while (is_plain(buf[i + 1])) ++i;
+            s.last_significant = buf[i];
+            s.last_significant_pos = i;
+            ++i;
+            continue;
+        }
         char c = buf[i];
         switch (c) {
         case '\0':
@@ -122,9 +143,15 @@ LineEnd scan_line(Scan& s, char* buf, int& p, int16_t& error) {
 }  // namespace
 
 void skip_to_eol(std::FILE* f) {
-    int c;
-    do c = next_char(f);
-    while (c != EOF && c != '\n');
+    for (;;) {
+        const std::string_view in = dos::buffered_input(f);
+        if (in.empty()) return;
+        if (const void* lf = std::memchr(in.data(), '\n', in.size())) {
+            dos::consume_input(f, static_cast<size_t>(static_cast<const char*>(lf) - in.data()) + 1);
+            return;
+        }
+        dos::consume_input(f, in.size());
+    }
 }
 
 int has_newline(const char* text) { return std::strchr(text, '\n') != nullptr; }
@@ -135,46 +162,86 @@ int join_quoted_strings(char* buffer, int close_pos, int open_pos) {
     return close_pos;
 }
 
+namespace {
+
+bool is_dropped(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 32 && u != '\t' && u != '\n';
+}
+
+// Copies n bytes of a line, dropping control characters other than tab and
+// line feed. Returns the count copied. Lines seldom hold such characters, so
+// the bytes are checked first and copied as a whole when there are none.
+int copy_kept(char* dest, const char* src, size_t n) {
+    size_t i = 0;
+    while (i < n && !is_dropped(src[i])) ++i;
+    std::memcpy(dest, src, i);
+    size_t w = i;
+    for (; i < n; ++i)
+        if (!is_dropped(src[i])) dest[w++] = src[i];
+    return static_cast<int>(w);
+}
+
+}  // namespace
+
 // Reads stored characters into buffer until room of them are stored or a
 // line feed is; control characters other than tab and line feed are dropped
 // and take no room. Returns the count stored (terminated); sets eof when the
 // file ended first.
+//
+// Each pass takes at most the room left in bytes, up to a line feed, as one
+// fgets call would: a pass that meets the end of the file with nothing taken
+// ends the reading, and one that meets a read error keeps nothing it took.
 int fill_line(char* buffer, int room, std::FILE* f, bool& eof) {
     int n = 0;
     eof = false;
     while (n < room) {
-        const int want = room - n;
-        // fgets stops at a line feed and copies NUL bytes too: the sentinel
-        // fill finds where its terminator really stands.
-        std::memset(buffer + n, '\n', static_cast<size_t>(want) + 1);
-        if (!std::fgets(buffer + n, want + 1, f)) {
+        const int pass_start = n;
+        const bool error_before = ferror_unlocked(f) != 0;
+        size_t want = static_cast<size_t>(room - n);
+        bool line_feed = false, took = false;
+        while (want > 0 && !line_feed) {
+            const std::string_view in = dos::buffered_input(f);
+            if (in.empty()) break;
+            size_t len = std::min(in.size(), want);
+            if (const void* lf = std::memchr(in.data(), '\n', len)) {
+                len = static_cast<size_t>(static_cast<const char*>(lf) - in.data()) + 1;
+                line_feed = true;
+            }
+            n += copy_kept(buffer + n, in.data(), len);
+            dos::consume_input(f, len);
+            want -= len;
+            took = true;
+        }
+        if (line_feed) break;
+        if (want > 0 && !error_before && ferror_unlocked(f)) {
+            n = pass_start;
             eof = true;
             break;
         }
-        const char* end = static_cast<const char*>(::memrchr(buffer + n, '\0', static_cast<size_t>(want) + 1));
-        const int got = static_cast<int>(end - (buffer + n));
-        int w = n;
-        for (int i = n; i < n + got; ++i) {
-            unsigned char c = static_cast<unsigned char>(buffer[i]);
-            if (c >= 32 || c == '\t' || c == '\n') buffer[w++] = static_cast<char>(c);
+        if (!took) {
+            eof = true;
+            break;
         }
-        n = w;
-        if (n > 0 && buffer[n - 1] == '\n') break;
     }
     buffer[n] = '\0';
     return n;
 }
 
-int read_variable_line(char* buffer, int room, std::FILE* f) {
+namespace {
+
+// read_variable_line, also telling whether the line read ended with its line
+// feed.
+int read_line(char* buffer, int room, std::FILE* f, bool& line_feed) {
     FbState& st = fb_state();
     for (;;) {
         bool eof = false;
         int n = fill_line(buffer, room, f, eof);
-        if (eof && std::ferror(f)) {
+        if (eof && ferror_unlocked(f)) {
             st.fb_last_error = FB_READERR;
             return 0;
         }
-        bool line_feed = n > 0 && buffer[n - 1] == '\n';
+        line_feed = n > 0 && buffer[n - 1] == '\n';
         if (line_feed || (eof && n > 0)) ++st.fb_line_no;
         if (!line_feed && !eof) {
             if (n > 0 && buffer[0] == '*') {   // a comment longer than the room
@@ -191,6 +258,13 @@ int read_variable_line(char* buffer, int room, std::FILE* f) {
         }
         return 1;
     }
+}
+
+}  // namespace
+
+int read_variable_line(char* buffer, int room, std::FILE* f) {
+    bool line_feed;
+    return read_line(buffer, room, f, line_feed);
 }
 
 int read_fixed_line(char* buffer, int maxlen, std::FILE* f) {
@@ -250,30 +324,30 @@ int get_input_rec(char* buffer, int maxlen, const fb_record_def& def, std::FILE*
         return r == 0 ? fb_error(st.fb_last_error, kGetRec, nullptr, report) : r;
     }
     buffer[0] = '\0';
-    if (std::feof(f)) return -1;
+    if (feof_unlocked(f)) return -1;
     Scan scan;
     int p = 0;
     for (;;) {
-        int r = read_variable_line(buffer + p, maxlen - p, f);
+        bool line_feed_read = false;
+        int r = read_line(buffer + p, maxlen - p, f, line_feed_read);
         if (r == 0) return fb_error(FB_READERR, kGetRec, nullptr, report);
         if (p == 0) {
             st.fb_cur_text = r == 1 ? buffer : nullptr;
             if (r == 1) ++st.fb_record_no;
         }
         if (r == -1) return p == 0 ? -1 : fb_error(FB_EOFREC, kGetRec, nullptr, report);
-        bool line_feed_read = has_newline(buffer + p);
         int16_t error = FB_NOERR;
         switch (scan_line(scan, buffer, p, error)) {
         case LineEnd::ENDED:
-            if (!line_feed_read && !std::feof(f)) skip_counted(f);
+            if (!line_feed_read && !feof_unlocked(f)) skip_counted(f);
             return 1;
         case LineEnd::CONTINUED:
             continue;
         case LineEnd::FAILED:
-            if (!line_feed_read && !std::feof(f)) skip_counted(f);
+            if (!line_feed_read && !feof_unlocked(f)) skip_counted(f);
             return fb_error(error, kGetRec, nullptr, report);
         case LineEnd::OPEN:
-            if (std::feof(f)) return 1;
+            if (feof_unlocked(f)) return 1;
             skip_counted(f);
             return fb_error(FB_RECLONG, kGetRec, nullptr, report);
         }

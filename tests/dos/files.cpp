@@ -55,6 +55,35 @@ TEST_F(Files, CrLfSplitAcrossReadChunks) {
     EXPECT_EQ(text, std::string(64 * 1024 - 1, 'x') + "\nz");
 }
 
+// Long texts of CR, LF, Ctrl-Z and letters, so that every pairing falls on a
+// read-chunk boundary somewhere, against a byte-at-a-time reading of the rule.
+TEST_F(Files, TextModeAgreesWithTheRuleAcrossChunkBoundaries) {
+    auto translate = [](const std::string& raw) {
+        std::string text;
+        for (size_t i = 0; i < raw.size() && raw[i] != '\x1a'; ++i)
+            if (raw[i] != '\r' || i + 1 == raw.size() || raw[i + 1] != '\n') text += raw[i];
+        return text;
+    };
+    const char alphabet[] = {'a', '\r', '\n', 'b', '\r'};
+    uint32_t seed = 7;
+    for (int round = 0; round < 6; ++round) {
+        std::string raw;
+        for (int i = 0; i < 3 * 64 * 1024 + 17 * round; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            raw += alphabet[(seed >> 16) % sizeof alphabet];
+        }
+        if (round == 1) raw[64 * 1024 - 1] = '\r', raw[64 * 1024] = '\n';
+        if (round == 2) raw[64 * 1024 - 1] = '\r', raw.resize(64 * 1024);   // a CR ends the file
+        if (round == 3) raw[2 * 64 * 1024 - 1] = '\r', raw[2 * 64 * 1024] = '\x1a';
+        if (round == 4) raw[64 * 1024 + 5] = '\x1a';
+        testutil::write_file(tmp / "RND.TXT", raw);
+        std::FILE* f = dos::fopen("rnd.txt", "rt");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(read_all(f), translate(raw)) << "round " << round;
+        std::fclose(f);
+    }
+}
+
 TEST_F(Files, TextModeWritesLfAsCrLf) {
     std::FILE* f = dos::fopen("out.lst", "wt");
     ASSERT_NE(f, nullptr);

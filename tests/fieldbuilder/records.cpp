@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "dos/files.h"
 #include "savlint/fieldbuilder/fbldr.h"
+#include "tests/fieldbuilder/trace.h"
+#include "tests/support/testutil.h"
 
 namespace {
 
@@ -134,6 +137,36 @@ TEST_F(Records, FramedReportShowsTheTextReadSoFar) {
               std::string::npos)
         << out;
     std::fclose(f);
+}
+
+// Whole files of every kind of record, reading error and line end (CR LF,
+// LF, CR CR LF, lone CRs, control characters, NUL bytes, long comments),
+// read through the DOS text mode against accounts recorded from an earlier
+// build of the reader: records, counters, errors and the fields split from
+// each record must come out exactly the same.
+TEST(RecordsReplay, WholeFilesReadAsRecorded) {
+    struct Case { const char* file; const char* mode; int maxlen; int print; const char* account; } cases[] = {
+        {"small.slv", "v", 80, 1, "small-v80-print.out"},
+        {"mixed.slv", "v", 80, 0, "mixed-v80.out"},
+        {"mixed.slv", "v", 23, 0, "mixed-v23.out"},
+        {"mixed.slv", "f", 80, 0, "mixed-f80.out"},
+    };
+    const std::string data = std::string(QPT_SOURCE_DIR) + "/tests/fieldbuilder/data/";
+    for (const auto& c : cases) {
+        fb_reset_state();
+        fbtrace::TraceDefs defs;
+        ASSERT_TRUE(defs.build());
+        fb_state().fb_print_errors = static_cast<int16_t>(c.print);
+        std::FILE* f = dos::fopen_host(data + c.file, "rt");
+        ASSERT_NE(f, nullptr) << c.file;
+        ::testing::internal::CaptureStdout();
+        fbtrace::trace_file(f, c.mode[0] == 'v' ? defs.variable : defs.fixed, c.maxlen,
+                            c.mode[0] == 'v' ? &defs.fields : nullptr);
+        std::fflush(stdout);
+        std::string got = ::testing::internal::GetCapturedStdout();
+        std::fclose(f);
+        EXPECT_TRUE(got == testutil::read_file(data + c.account)) << c.account;
+    }
 }
 
 }  // namespace

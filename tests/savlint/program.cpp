@@ -157,4 +157,18 @@ TEST_F(Program, ShippedExample) {
                                    "Line 26 contains errors\nLine 27 contains errors\n\n5 errors found\n"));
 }
 
+// Generated files with every kind of record and fault, each line end and
+// each way a file can end (Ctrl-Z with text after it, a trailing comma, a
+// last record without a line end), against the error files recorded from an
+// earlier build of the checker.
+TEST_F(Program, MixedFilesGiveTheRecordedErrorFiles) {
+    const std::string data = std::string(QPT_SOURCE_DIR) + "/tests/savlint/data/";
+    for (const char* name : {"mixed", "crlf", "lf", "noeol"}) {
+        std::string expected = read_file(data + name + ".err");
+        ASSERT_FALSE(expected.empty()) << name;
+        EXPECT_TRUE(check(read_file(data + name + ".slv")) == expected) << name;
+    }
+}
+
 }  // namespace
+

@@ -1,0 +1,23 @@
+// Reading a stream's buffered bytes in place.
+//
+// A reader that looks for line ends with memchr and copies whole runs needs
+// the bytes the stream has read ahead, not one getc at a time. What is taken
+// through these calls is taken from the stream itself, so stdio reads and
+// these calls can be mixed on one stream in any order.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string_view>
+
+namespace dos {
+
+// The bytes the stream holds read ahead and not yet handed out; when it holds
+// none it reads more first. Empty at the end of the file or after a read
+// error (feof and ferror tell which, as after getc).
+std::string_view buffered_input(std::FILE* f);
+
+// Hands out the first n bytes of what buffered_input last returned.
+void consume_input(std::FILE* f, size_t n);
+
+}  // namespace dos
