@@ -117,4 +117,74 @@ TEST_F(Resolve, DrawingWithoutFrameKeepsTenCharacterReferenceTexts) {
     EXPECT_EQ(qlx::ref_text(e), "??A1-99.99");
 }
 
+// An output near the right edge with one partner in pass 1 (class-8 input
+// of its module) and two in pass 2 (class-7 inputs of other modules): the
+// pass-2 partners become destinations 2 and 3, to the left of its xref
+// place. A class-7 output is never paired, whatever inputs share its
+// descriptions.
+TEST_F(Resolve, PartnersOfBothPassesAndAClass7Output) {
+    Words out = fixture::class8_block("OUTBLK", 3000, 2000, "F", 9);   // point (2950, 2000): ??A1-02.28
+    Words c7out = fixture::class7_block("C7OUT", 1000, 1000, {"F2", "F3"});
+    Drawing a;
+    a.add(sheet_frame()).add(out).add(c7out);
+    Words own = fixture::class8_block("INBLK", 1500, 1500, "F");       // ??B1-07.14
+    Words f2 = fixture::class8_block("INBLK", 1500, 1000, "F2");
+    Drawing b;
+    b.add(sheet_frame()).add(own).add(f2);
+    Words far1 = fixture::class7_block("C7IN", 1500, 1500, {"F", "F3", "H"});   // ??A1-07.15
+    Drawing c;
+    c.add(sheet_frame()).add(far1);
+    Words far2 = fixture::class7_block("C7IN", 2000, 1000, {"F", "G", "H"});    // ??A1-12.20
+    Drawing d;
+    d.add(sheet_frame()).add(far2);
+    ws.write("10501A1A.DBF", a.bytes());
+    ws.write("10501B1A.DBF", b.bytes());
+    ws.write("10502A1A.DBF", c.bytes());
+    ws.write("10503A1A.DBF", d.bytes());
+    for (const char* n : {"10501A1A.DBF", "10501B1A.DBF", "10502A1A.DBF", "10503A1A.DBF"}) file(n);
+    qlx::resolve_references(false);
+
+    // Xref place (2960, 1990) lies nearer the right edge: columns grow
+    // leftwards. The input chain is newest first: 10503, then 10502.
+    Words outx = out;
+    fixture::put_text(outx, 30, "??B1-07.14", 10);
+    Drawing ax;
+    ax.add(sheet_frame()).add(outx).add(c7out);
+    ax.add(fixture::xref_text_record(2960, 1955, 120, 9, "??A1-12.20"))
+        .add(fixture::xref_text_record(2830, 1955, 120, 9, "??A1-07.15"));
+    EXPECT_EQ(ws.read("10501A1A.DBF"), rewritten(ax, a.bytes().size()));
+    Words ownx = own, far1x = far1, far2x = far2;
+    fixture::put_text(ownx, 30, "??A1-02.28", 10);
+    fixture::put_text(far1x, 16, "??A1-02.28", 10);
+    fixture::put_text(far2x, 16, "??A1-02.28", 10);
+    Drawing bx, cx, dx;
+    bx.add(sheet_frame()).add(ownx).add(f2);
+    cx.add(sheet_frame()).add(far1x);
+    dx.add(sheet_frame()).add(far2x);
+    EXPECT_EQ(ws.read("10501B1A.DBF"), rewritten(bx, b.bytes().size()));
+    EXPECT_EQ(ws.read("10502A1A.DBF"), rewritten(cx, c.bytes().size()));
+    EXPECT_EQ(ws.read("10503A1A.DBF"), rewritten(dx, d.bytes().size()));
+
+    qlx::WorkDb& db = qlx::work_db();
+    auto first = [&](qlx::Store& store, const char* desc) {
+        qlx::DescriptionRecord rec;
+        int32_t off;
+        EXPECT_EQ(qlx::find_description(store, desc, rec, off), 2) << desc;
+        return qlx::read_entry_at(store.data, rec.first_entry);
+    };
+    qlx::EntryRecord o = first(db.output, "F");
+    EXPECT_EQ(o.resolved, 2);
+    EXPECT_EQ(o.placed, 3);
+    qlx::EntryRecord i = first(db.input, "F");   // 10503's, paired in pass 2
+    EXPECT_EQ(i.resolved, 2);
+    i = qlx::read_entry_at(db.input.data, i.next_in_desc);   // 10502's
+    EXPECT_EQ(i.resolved, 2);
+    i = qlx::read_entry_at(db.input.data, i.next_in_desc);   // 10501B1A's, pass 1
+    EXPECT_EQ(i.resolved, 1);
+    for (const char* desc : {"F2", "F3"}) {
+        EXPECT_EQ(first(db.output, desc).resolved, 0) << desc;
+        EXPECT_EQ(first(db.input, desc).resolved, 0) << desc;
+    }
+}
+
 }  // namespace
