@@ -170,15 +170,27 @@ int convert_float(const char* text, float& value) {
 
 namespace {
 
+// value.assign(text, len) without its general bookkeeping: a field's value
+// keeps its room from record to record, so this seldom allocates. A text
+// inside the value is no longer than the value, so resizing does not move it.
+void store_text(std::string& value, const char* text, size_t len) {
+    if (len > value.capacity()) {
+        value.assign(text, len);
+        return;
+    }
+    value.resize(len);
+    std::memmove(value.data(), text, len);
+}
+
 int convert_ascii_n(const char* text, size_t len, int max_len, std::string& value, bool variable) {
     size_t max = max_len > 0 ? static_cast<size_t>(max_len) : 0;
     if (variable && len > 0 && text[0] == '"') {
         if (len < 2 || text[len - 1] != '"' || len - 2 > max) return 0;
-        value.assign(text + 1, len - 2);
+        store_text(value, text + 1, len - 2);
         return 1;
     }
     if (len > max) return 0;
-    value.assign(text, len);
+    store_text(value, text, len);
     return 1;
 }
 
@@ -365,7 +377,9 @@ int convert_field_n(fb_field& f, const char* text, size_t len) {
     return 1;
 }
 
-// collect_field, kept in this file so that get_fields runs it inline.
+// collect_field, kept in this file so that get_fields runs it inline. A
+// variable-format token is taken in place when the in-place rules give the
+// general tokenizer's result.
 inline int collect(const char*& cursor, fb_field& f) {
     char text[FB_MAXCOL + 2];
     FbState& st = fb_state();
