@@ -15,6 +15,11 @@ std::string_view buffered_input(std::FILE* f) {
     return {f->_IO_read_ptr, static_cast<size_t>(f->_IO_read_end - f->_IO_read_ptr)};
 }
 
+std::string_view held_input(std::FILE* f) {
+    if (f->_IO_read_ptr >= f->_IO_read_end) return {};
+    return {f->_IO_read_ptr, static_cast<size_t>(f->_IO_read_end - f->_IO_read_ptr)};
+}
+
 void consume_input(std::FILE* f, size_t n) { f->_IO_read_ptr += n; }
 
 #else
@@ -31,6 +36,8 @@ std::string_view buffered_input(std::FILE* f) {
     held = static_cast<char>(c);
     return {&held, 1};
 }
+
+std::string_view held_input(std::FILE*) { return {}; }
 
 void consume_input(std::FILE* f, size_t n) {
     while (n-- > 0) std::getc(f);

@@ -17,7 +17,12 @@ namespace dos {
 // error (feof and ferror tell which, as after getc).
 std::string_view buffered_input(std::FILE* f);
 
-// Hands out the first n bytes of what buffered_input last returned.
+// The bytes the stream holds read ahead, without reading more: empty when it
+// holds none (or where the C library's buffer cannot be seen).
+std::string_view held_input(std::FILE* f);
+
+// Hands out the first n bytes of what buffered_input or held_input last
+// returned.
 void consume_input(std::FILE* f, size_t n);
 
 }  // namespace dos

@@ -139,15 +139,33 @@ void reset_checker_state() {
 
 std::string trim_copy(std::string_view s) { return std::string(trimmed(s)); }
 
-int is_known_model(std::string_view name) {
-    static const CaseBlindIndex models = index_of(module_model_table, SLV_MODEL_COUNT);
-    return models.find(trimmed(name)) >= 0 ? 1 : 0;
+namespace {
+
+const CaseBlindIndex& subset_index() {
+    static const CaseBlindIndex subsets = index_of(subset_model_table, SLV_SUBSET_COUNT);
+    return subsets;
 }
 
-int subset_model_index(std::string_view name) {
-    static const CaseBlindIndex subsets = index_of(subset_model_table, SLV_SUBSET_COUNT);
-    return subsets.find(trimmed(name));
+// The module models with, for each row, the subset index of its name: a
+// name that matches a model matches a subset exactly when that model does.
+struct ModelIndex {
+    CaseBlindIndex names = index_of(module_model_table, SLV_MODEL_COUNT);
+    int subset[SLV_MODEL_COUNT];
+    ModelIndex() {
+        for (int row = 0; row < SLV_MODEL_COUNT; ++row) subset[row] = subset_index().find(module_model_table[row]);
+    }
+};
+
+const ModelIndex& model_index() {
+    static const ModelIndex models;
+    return models;
 }
+
+}  // namespace
+
+int is_known_model(std::string_view name) { return model_index().names.find(trimmed(name)) >= 0 ? 1 : 0; }
+
+int subset_model_index(std::string_view name) { return subset_index().find(trimmed(name)); }
 
 int option_keyword_value(std::string_view keyword, char letter) {
     static const CaseBlindIndex save_options = index_of(save_option_table);
@@ -205,17 +223,18 @@ int parse_slv_record(slv_record& record, const char* text) {
         fb::put_field(&record.numbers[0], *f[1]);
         return 1;
     }
-    if (!is_known_model(f[5]->text)) return 0;
+    const std::string_view model = trimmed(f[5]->text);
+    const int model_row = model_index().names.find(model);   // is_known_model
+    if (model_row < 0) return 0;
     if (letter != 'V') {
         int value = option_keyword_value(f[4]->text, letter);
         if (value < 0) return 0;
         record.option = static_cast<uint16_t>(value);
     }
     for (int i = 0; i < 3; ++i) fb::put_field(&record.numbers[i], *f[1 + i]);
-    std::string_view model = trimmed(f[5]->text);
     model.copy(record.model, sizeof record.model - 1);
     record.model[std::min(model.size(), sizeof record.model - 1)] = '\0';
-    record.subset = static_cast<int16_t>(subset_model_index(model));
+    record.subset = static_cast<int16_t>(model_index().subset[model_row]);   // subset_model_index
     std::string_view name = trimmed(f[6]->text);
     record.name_first = name.empty() ? '\0' : name[0];
     return is_letter(record.name_first) ? 1 : 0;

@@ -84,6 +84,9 @@ struct FbState {
     int32_t fb_record_no = 0;
     int16_t fb_field_no = 0;
     const char* fb_cur_text = nullptr;
+    // Record reading and field splitting take their shortcuts for plain
+    // text; off, every text takes the general road (tests compare the two).
+    bool fast_paths = true;
     bool meta_built = false;
     std::vector<std::unique_ptr<fb_field>> field_pool;
     std::vector<std::unique_ptr<fb_field>> meta_fields;

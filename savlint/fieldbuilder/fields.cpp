@@ -23,15 +23,19 @@ int hex_digit(char c) {
     return -1;
 }
 
-int compare(const FbNumber& a, const FbNumber& b, int type) {
-    auto cmp = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
-    switch (type) {
-    case FB_LONG: return cmp(a.l, b.l);
-    case FB_SHORT: return cmp(a.s, b.s);
-    case FB_CHAR: return cmp(a.c, b.c);
-    case FB_DOUBLE: return cmp(a.d, b.d);
-    case FB_FLOAT: return cmp(a.f, b.f);
-    default: return 0;
+// A converted number above its high limit or below its low limit (both
+// inclusive), compared in the field's own type.
+bool beyond_limits(const fb_field& f) {
+    auto beyond = [&f](auto v, auto low, auto high) {
+        return ((f.flags & FB_HILIM) && v > high) || ((f.flags & FB_LOLIM) && v < low);
+    };
+    switch (f.type) {
+    case FB_LONG: return beyond(f.value.l, f.low.l, f.high.l);
+    case FB_SHORT: return beyond(f.value.s, f.low.s, f.high.s);
+    case FB_CHAR: return beyond(f.value.c, f.low.c, f.high.c);
+    case FB_DOUBLE: return beyond(f.value.d, f.low.d, f.high.d);
+    case FB_FLOAT: return beyond(f.value.f, f.low.f, f.high.f);
+    default: return false;
     }
 }
 
@@ -70,13 +74,19 @@ bool floating_form(const char* text, int max_exponent) {
 
 // --- Conversions -----------------------------------------------------------
 
-int convert_hex(const char* text, uint32_t& value) {
-    if (text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return 0;
+// The integer conversions work on a text of known length that holds no NUL
+// (a field token in place in the record text); a terminated text is the
+// same with its length.
+namespace {
+
+int convert_hex_n(const char* text, size_t len, uint32_t& value) {
+    if (len < 2 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return 0;
     const char* p = text + 2;
-    if (*p == '\0' || *p == ' ') return 0;
+    const char* const end = text + len;
+    if (p == end || *p == ' ') return 0;
     uint32_t acc = 0;
     int digits = 0;
-    for (; *p && *p != ' '; ++p) {
+    for (; p < end && *p != ' '; ++p) {
         int d = hex_digit(*p);
         if (d < 0) return 0;
         if (acc == 0 && d == 0) continue;   // leading zeros add nothing
@@ -87,52 +97,60 @@ int convert_hex(const char* text, uint32_t& value) {
     return 1;
 }
 
-int convert_long(const char* text, int32_t& value) {
+int convert_long_n(const char* text, size_t len, int32_t& value) {
     const char* p = text;
-    while (*p == ' ') ++p;
+    const char* const end = text + len;
+    while (p < end && *p == ' ') ++p;
     bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    if (end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
         uint32_t u;
-        if (!convert_hex(p, u)) return 0;
+        if (!convert_hex_n(p, static_cast<size_t>(end - p), u)) return 0;
         value = static_cast<int32_t>(negative ? 0u - u : u);   // the 32-bit pattern
         return 1;
     }
-    if (!is_digit(*p)) return 0;
+    if (p == end || !is_digit(*p)) return 0;
     uint64_t acc = 0;
-    for (; is_digit(*p); ++p)
+    for (; p < end && is_digit(*p); ++p)
         if (acc <= 2147483648ull) acc = acc * 10 + static_cast<uint64_t>(*p - '0');
-    while (*p == ' ') ++p;
-    if (*p != '\0') return 0;
+    while (p < end && *p == ' ') ++p;
+    if (p != end) return 0;
     if (acc > (negative ? 2147483648ull : 2147483647ull)) return 0;
     value = static_cast<int32_t>(negative ? -static_cast<int64_t>(acc) : static_cast<int64_t>(acc));
     return 1;
 }
 
-int convert_short(const char* text, int16_t& value) {
+int convert_short_n(const char* text, size_t len, int16_t& value) {
     int32_t v;
-    if (!convert_long(text, v) || v < -32767 || v > 32767) return 0;
+    if (!convert_long_n(text, len, v) || v < -32767 || v > 32767) return 0;
     value = static_cast<int16_t>(v);
     return 1;
 }
 
-int convert_char(const char* text, uint8_t& value) {
+int convert_char_n(const char* text, size_t len, uint8_t& value) {
     int32_t v;
-    if (convert_long(text, v)) {
+    if (convert_long_n(text, len, v)) {
         if (v < 0 || v > 255) return 0;
         value = static_cast<uint8_t>(v);
         return 1;
     }
-    if (text[0] != '\'') return 0;
-    if (text[1] == '\\') {
-        if (text[2] == '\0' || text[3] != '\'') return 0;
+    if (len < 1 || text[0] != '\'') return 0;
+    if (len >= 2 && text[1] == '\\') {
+        if (len < 4 || text[3] != '\'') return 0;
         value = static_cast<uint8_t>(text[2]);
         return 1;
     }
-    if (text[1] == '\0' || text[2] != '\'') return 0;
+    if (len < 3 || text[2] != '\'') return 0;
     value = static_cast<uint8_t>(text[1]);
     return 1;
 }
+
+}  // namespace
+
+int convert_hex(const char* text, uint32_t& value) { return convert_hex_n(text, std::strlen(text), value); }
+int convert_long(const char* text, int32_t& value) { return convert_long_n(text, std::strlen(text), value); }
+int convert_short(const char* text, int16_t& value) { return convert_short_n(text, std::strlen(text), value); }
+int convert_char(const char* text, uint8_t& value) { return convert_char_n(text, std::strlen(text), value); }
 
 int convert_double(const char* text, double& value) {
     if (!floating_form(text, 308)) return 0;
@@ -152,15 +170,27 @@ int convert_float(const char* text, float& value) {
 
 namespace {
 
+// value.assign(text, len) without its general bookkeeping: a field's value
+// keeps its room from record to record, so this seldom allocates. A text
+// inside the value is no longer than the value, so resizing does not move it.
+void store_text(std::string& value, const char* text, size_t len) {
+    if (len > value.capacity()) {
+        value.assign(text, len);
+        return;
+    }
+    value.resize(len);
+    std::memmove(value.data(), text, len);
+}
+
 int convert_ascii_n(const char* text, size_t len, int max_len, std::string& value, bool variable) {
     size_t max = max_len > 0 ? static_cast<size_t>(max_len) : 0;
-    if (variable && text[0] == '"') {
+    if (variable && len > 0 && text[0] == '"') {
         if (len < 2 || text[len - 1] != '"' || len - 2 > max) return 0;
-        value.assign(text + 1, len - 2);
+        store_text(value, text + 1, len - 2);
         return 1;
     }
     if (len > max) return 0;
-    value.assign(text, len);
+    store_text(value, text, len);
     return 1;
 }
 
@@ -236,15 +266,75 @@ int fb_next_token(const char*& cursor, const char* delimiters, char* token, size
     return static_cast<int>(kept);
 }
 
-// --- Fields ----------------------------------------------------------------
-
 namespace {
 
-// convert_field for a text whose length is known.
+// What the tokenizer stops at when it cuts a token out in place: the
+// terminator and the delimiter ',' end the token; the rest need the general
+// tokenizer's rules (a quote past the token's first character, a backslash,
+// a line end).
+enum : uint8_t { TOKEN_PLAIN, TOKEN_END, TOKEN_GENERAL };
+constexpr std::array<uint8_t, 256> kInPlaceStop = [] {
+    std::array<uint8_t, 256> stop{};
+    stop['\0'] = stop[','] = TOKEN_END;
+    for (unsigned char c : {'"', '\\', '\n', '\r'}) stop[c] = TOKEN_GENERAL;
+    return stop;
+}();
+
+// Inside a quoted token's opening string only the closing quote, the
+// terminator, a line end and a backslash mean anything.
+constexpr std::array<bool, 256> kInQuoteStop = [] {
+    std::array<bool, 256> stop{};
+    for (unsigned char c : {'\0', '"', '\\', '\n', '\r'}) stop[c] = true;
+    return stop;
+}();
+
+// fb_next_token with the delimiter ',' for a token that the tokenizer would
+// copy unchanged: the token is handed out as a span of the text itself and
+// the cursor moved as fb_next_token moves it. Such a token is blanks and
+// tabs, then either plain characters or a string in quotes holding no
+// backslash or line end followed by plain characters, then the ',' or the
+// end; its length leaves out trailing blanks and tabs. False, with nothing
+// moved, for any other token.
+bool next_token_in_place(const char*& cursor, const char*& token, size_t& length) {
+    const char* p = cursor;
+    while (*p == ' ' || *p == '\t') ++p;
+    const char* const start = p;
+    if (*p == '"') {
+        ++p;
+        while (!kInQuoteStop[static_cast<unsigned char>(*p)]) ++p;
+        if (*p != '"') return false;
+        ++p;
+    }
+    const char* kept = p;   // past the last character that is not a blank or tab
+    for (;; ++p) {
+        const uint8_t stop = kInPlaceStop[static_cast<unsigned char>(*p)];
+        if (stop == TOKEN_END) break;
+        if (stop == TOKEN_GENERAL) return false;
+        if (*p != ' ' && *p != '\t') kept = p + 1;
+    }
+    token = start;
+    length = static_cast<size_t>(kept - start);
+    cursor = *p == ',' ? p + 1 : p;
+    return true;
+}
+
+int convert_floating(fb_field& f, const char* text, size_t len) {
+    const std::string terminated(text, len);
+    return f.type == FB_DOUBLE ? convert_double(terminated.c_str(), f.value.d)
+                               : convert_float(terminated.c_str(), f.value.f);
+}
+
+bool is_blank_n(const char* text, size_t len) {
+    for (size_t i = 0; i < len; ++i)
+        if (text[i] != ' ' && text[i] != '\n') return false;
+    return true;
+}
+
+// convert_field for a text of known length holding no NUL.
 int convert_field_n(fb_field& f, const char* text, size_t len) {
     f.flags &= ~(FB_VALID | FB_PRESENT);
     FbState& st = fb_state();
-    if (fb_is_blank(text)) {
+    if (is_blank_n(text, len)) {
         if (f.flags & FB_REQ) {
             st.fb_last_error = FB_REQUIRED;
             return 0;
@@ -263,11 +353,11 @@ int convert_field_n(fb_field& f, const char* text, size_t len) {
     bool ok = false;
     int16_t error = FB_NOERR;
     switch (f.type) {
-    case FB_LONG: ok = convert_long(text, f.value.l); error = FB_BADLONG; break;
-    case FB_SHORT: ok = convert_short(text, f.value.s); error = FB_BADSHORT; break;
-    case FB_CHAR: ok = convert_char(text, f.value.c); error = FB_BADCHAR; break;
-    case FB_DOUBLE: ok = convert_double(text, f.value.d); error = FB_BADDOUBLE; break;
-    case FB_FLOAT: ok = convert_float(text, f.value.f); error = FB_BADFLOAT; break;
+    case FB_LONG: ok = convert_long_n(text, len, f.value.l); error = FB_BADLONG; break;
+    case FB_SHORT: ok = convert_short_n(text, len, f.value.s); error = FB_BADSHORT; break;
+    case FB_CHAR: ok = convert_char_n(text, len, f.value.c); error = FB_BADCHAR; break;
+    case FB_DOUBLE: ok = convert_floating(f, text, len); error = FB_BADDOUBLE; break;
+    case FB_FLOAT: ok = convert_floating(f, text, len); error = FB_BADFLOAT; break;
     case FB_ASCII:
         ok = convert_ascii_n(text, len, f.max_len, f.text, !(f.flags & FB_FIX));
         error = FB_STRLONG;
@@ -279,56 +369,59 @@ int convert_field_n(fb_field& f, const char* text, size_t len) {
         st.fb_last_error = error;
         return 0;
     }
-    if (f.type >= FB_LONG && f.type <= FB_FLOAT) {
-        if (((f.flags & FB_HILIM) && compare(f.value, f.high, f.type) > 0) ||
-            ((f.flags & FB_LOLIM) && compare(f.value, f.low, f.type) < 0)) {
-            st.fb_last_error = FB_LIMIT;
-            return 0;
-        }
+    if (beyond_limits(f)) {
+        st.fb_last_error = FB_LIMIT;
+        return 0;
     }
     f.flags |= FB_VALID | FB_PRESENT;
     return 1;
+}
+
+// collect_field, kept in this file so that get_fields runs it inline. A
+// variable-format token is taken in place when the in-place rules give the
+// general tokenizer's result.
+inline int collect(const char*& cursor, fb_field& f) {
+    char text[FB_MAXCOL + 2];
+    FbState& st = fb_state();
+    f.flags &= ~FB_VALID;
+    size_t length;
+    const char* field_text = text;
+    if (f.flags & FB_FIX) {
+        int start = f.start_col - 1;
+        if (start < 0 || f.length < 1 ||
+            std::strlen(cursor) < static_cast<size_t>(start) + static_cast<size_t>(f.length)) {
+            st.fb_last_error = FB_FIXEND;
+            return 0;
+        }
+        if (f.length > FB_MAXCOL) {
+            st.fb_last_error = FB_FLDLONG;
+            return 0;
+        }
+        copy_columns_trimmed(cursor, start, f.length, text);
+        length = std::strlen(text);
+    } else {
+        if (*cursor == '\0') {
+            st.fb_last_error = (f.flags & FB_REQ) ? FB_REQUIRED : FB_MOREFLDS;
+            return 0;
+        }
+        if (!st.fast_paths || !next_token_in_place(cursor, field_text, length)) {
+            length = static_cast<size_t>(fb_next_token(cursor, ",", text, sizeof text));
+            field_text = text;
+        }
+        if (length > FB_MAXCOL) {
+            st.fb_last_error = FB_FLDLONG;
+            return 0;
+        }
+    }
+    if (!convert_field_n(f, field_text, length)) return 0;
+    return f.validate ? f.validate(f) : 1;
 }
 
 }  // namespace
 
 int convert_field(fb_field& f, const char* text) { return convert_field_n(f, text, std::strlen(text)); }
 
-int collect_field(const char*& cursor, fb_field& f) {
-    char text[FB_MAXCOL + 2];
-    FbState& st = fb_state();
-    f.flags &= ~FB_VALID;
-    int length;
-    size_t text_len = 0;
-    if (f.flags & FB_FIX) {
-        int start = f.start_col - 1;
-        length = f.length;
-        if (start < 0 || length < 1 ||
-            std::strlen(cursor) < static_cast<size_t>(start) + static_cast<size_t>(length)) {
-            st.fb_last_error = FB_FIXEND;
-            return 0;
-        }
-        if (length > FB_MAXCOL) {
-            st.fb_last_error = FB_FLDLONG;
-            return 0;
-        }
-        copy_columns_trimmed(cursor, start, length, text);
-        text_len = std::strlen(text);
-    } else {
-        if (*cursor == '\0') {
-            st.fb_last_error = (f.flags & FB_REQ) ? FB_REQUIRED : FB_MOREFLDS;
-            return 0;
-        }
-        length = fb_next_token(cursor, ",", text, sizeof text);
-        text_len = std::min(static_cast<size_t>(length), sizeof text - 1);
-    }
-    if (length > FB_MAXCOL) {
-        st.fb_last_error = FB_FLDLONG;
-        return 0;
-    }
-    if (!convert_field_n(f, text, text_len)) return 0;
-    return f.validate ? f.validate(f) : 1;
-}
+int collect_field(const char*& cursor, fb_field& f) { return collect(cursor, f); }
 
 int get_fields(const char* text, const fb_record_def& def, int n, int report) {
     FbState& st = fb_state();
@@ -338,7 +431,7 @@ int get_fields(const char* text, const fb_record_def& def, int n, int report) {
         fb_field& f = *def[i];
         st.fb_field_no = static_cast<int16_t>(i + 1);
         if (i + 1 == n && !(f.flags & FB_REQ) && *cursor == '\0') cursor = " ";
-        if (!collect_field(cursor, f)) return fb_error(st.fb_last_error, kGetFields, &f, report);
+        if (!collect(cursor, f)) return fb_error(st.fb_last_error, kGetFields, &f, report);
     }
     if (i < n) return fb_error(FB_MOREFLDS, kGetFields, nullptr, report);
     if (!def.empty() && (def[0]->flags & FB_VAR) && !fb_is_blank(cursor))

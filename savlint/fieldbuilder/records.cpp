@@ -313,6 +313,108 @@ int read_fixed_line(char* buffer, int maxlen, std::FILE* f) {
     }
 }
 
+namespace {
+
+// Bytes that stop the fast scan of a record line: control characters (the
+// line feed among them: a line without ';' needs the continuation rules),
+// the quote, the apostrophe and the backslash, whose rules only the general
+// scan knows, and the ';' that ends the record.
+constexpr std::array<bool, 256> kFastStop = [] {
+    std::array<bool, 256> stop{};
+    for (int c = 0; c < 32; ++c) stop[static_cast<size_t>(c)] = true;
+    for (unsigned char c : {'"', '\'', '\\', ';'}) stop[c] = true;
+    return stop;
+}();
+
+// Inside a string the apostrophe means nothing.
+constexpr std::array<bool, 256> kFastStringStop = [] {
+    std::array<bool, 256> stop = kFastStop;
+    stop[static_cast<unsigned char>('\'')] = false;
+    return stop;
+}();
+
+// The position of the ';' that ends a record line, found the way the
+// general scan finds it, when the line before it holds only what the fast
+// path knows: plain characters, blanks, commas and whole strings each
+// followed straight by ',' or ';' (a ';' inside a string ends the record
+// too); else -1.
+long plain_record_end(const char* s, size_t limit) {
+    size_t i = 0;
+    for (;;) {
+        while (i < limit && !kFastStop[static_cast<unsigned char>(s[i])]) ++i;
+        if (i == limit) return -1;
+        if (s[i] == ';') return static_cast<long>(i);
+        if (s[i] != '"') return -1;
+        for (++i; i < limit && !kFastStringStop[static_cast<unsigned char>(s[i])];) ++i;
+        if (i == limit) return -1;
+        if (s[i] == ';') return static_cast<long>(i);
+        if (s[i] != '"') return -1;
+        if (++i == limit) return -1;
+        if (s[i] == ';') return static_cast<long>(i);
+        if (s[i] != ',') return -1;   // anything else after a string: the general rules
+        ++i;
+    }
+}
+
+// The position of the line feed ending the line that runs on from s[from],
+// when it stands before limit and no control character comes before it;
+// else -1.
+long clean_line_end(const char* s, size_t from, size_t limit) {
+    for (size_t i = from; i < limit; ++i) {
+        const auto u = static_cast<unsigned char>(s[i]);
+        if (u < 32) return u == '\n' ? static_cast<long>(i) : -1;
+    }
+    return -1;
+}
+
+// The common case read without the general line reader and scan: at a
+// record's start, comment lines and then one whole record line that the
+// stream already holds, each with its line feed inside the room and no
+// control character, the record line ended by a ';' that plain_record_end
+// finds. The buffer, the counters and the stream end up
+// exactly as the general path leaves them: the line copied with its line
+// feed and terminated, its ';' (or a comment's first character) turned into
+// the terminator. True when a record was read; false leaves the rest to the
+// general path at a point where it would be reading a record's first line.
+// It never reads from the file itself, so end-of-file and read-error
+// handling stay with the general path.
+bool read_plain_record(char* buffer, int maxlen, std::FILE* f) {
+    FbState& st = fb_state();
+    for (;;) {
+        const std::string_view in = dos::held_input(f);
+        const char* s = in.data();
+        const size_t limit = std::min(in.size(), static_cast<size_t>(maxlen));
+        if (limit == 0) return false;
+        if (s[0] == '*') {
+            const long lf = clean_line_end(s, 0, limit);
+            if (lf < 0) return false;
+            const size_t n = static_cast<size_t>(lf) + 1;
+            std::memcpy(buffer, s, n);
+            buffer[n] = '\0';
+            buffer[0] = '\0';
+            dos::consume_input(f, n);
+            ++st.fb_line_no;
+            continue;
+        }
+        const long end = plain_record_end(s, limit);
+        if (end < 0) return false;
+        const size_t semi = static_cast<size_t>(end);
+        const long lf = clean_line_end(s, semi + 1, limit);
+        if (lf < 0) return false;
+        const size_t n = static_cast<size_t>(lf) + 1;
+        std::memcpy(buffer, s, n);
+        buffer[n] = '\0';
+        buffer[semi] = '\0';
+        dos::consume_input(f, n);
+        ++st.fb_line_no;
+        ++st.fb_record_no;
+        st.fb_cur_text = buffer;
+        return true;
+    }
+}
+
+}  // namespace
+
 int get_input_rec(char* buffer, int maxlen, const fb_record_def& def, std::FILE* f, int report) {
     FbState& st = fb_state();
     st.fb_field_no = 0;
@@ -325,6 +427,7 @@ int get_input_rec(char* buffer, int maxlen, const fb_record_def& def, std::FILE*
     }
     buffer[0] = '\0';
     if (feof_unlocked(f)) return -1;
+    if (st.fast_paths && read_plain_record(buffer, maxlen, f)) return 1;
     Scan scan;
     int p = 0;
     for (;;) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "savlint/fieldbuilder/fbldr.h"
+#include "tests/fieldbuilder/roads.h"
 
 namespace {
 
@@ -240,6 +241,28 @@ TEST(TextRoutines, SmallHelpers) {
     EXPECT_STREQ(slots, "...abcd...");   // the rest of a slot is left as it was
     EXPECT_EQ(justify_field(slots, 0, 2, "long"), 0);
     EXPECT_STREQ(slots, "**.abcd...");
+}
+
+// Random texts, line ends and backslashes among them, split by the in-place
+// tokens and by the general tokenizer: same results, errors and fields.
+TEST(FieldsRoads, InPlaceTokensSplitAsTheGeneralTokenizer) {
+    fbroads::LineMaker maker(7);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = maker.line();
+        if (maker.pick(4) == 0) text.insert(static_cast<size_t>(maker.pick(static_cast<int>(text.size()) + 1)), 1, "\n\r"[maker.pick(2)]);
+        if (maker.pick(8) == 0) text += std::string(1000, 'w');   // past FB_MAXCOL
+        std::string got[2];
+        for (int fast = 0; fast < 2; ++fast) {
+            fb_reset_state();
+            fbroads::SplitDefs split;
+            ASSERT_TRUE(split.build());
+            fb_state().fb_print_errors = 0;
+            fb_state().fast_paths = fast == 1;
+            const int n = 1 + i % static_cast<int>(split.all.size());
+            got[fast] = std::to_string(get_fields(text.c_str(), split.all, n, 1)) + fbroads::account(split.all);
+        }
+        ASSERT_TRUE(got[0] == got[1]) << text << "\n" << got[0] << "\n" << got[1];
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "dos/files.h"
 #include "savlint/fieldbuilder/fbldr.h"
+#include "tests/fieldbuilder/roads.h"
 #include "tests/fieldbuilder/trace.h"
 #include "tests/support/testutil.h"
 
@@ -166,6 +167,54 @@ TEST(RecordsReplay, WholeFilesReadAsRecorded) {
         std::string got = ::testing::internal::GetCapturedStdout();
         std::fclose(f);
         EXPECT_TRUE(got == testutil::read_file(data + c.account)) << c.account;
+    }
+}
+
+// The shortcuts for plain lines and plain fields against the general road,
+// on random files read through the DOS text mode and from memory with
+// several record lengths: each call's result, the counters, the last error,
+// the whole buffer and the fields split from each record come out the same.
+TEST(RecordsRoads, ShortcutsReadAsTheGeneralRoad) {
+    testutil::TempDir tmp;
+    const int lengths[] = {80, 23, 40, 200};
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        const int maxlen = lengths[seed % 4];
+        fbroads::LineMaker maker(seed, maxlen);
+        const std::string data = maker.file(3000);
+        testutil::write_file(tmp / "t.slv", data);
+        for (bool text_mode : {true, false}) {
+            std::vector<std::string> got[2];
+            for (int fast = 0; fast < 2; ++fast) {
+                fb_reset_state();
+                fbtrace::TraceDefs reading;
+                fbroads::SplitDefs split;
+                ASSERT_TRUE(reading.build() && split.build());
+                fb_state().fb_print_errors = 0;
+                fb_state().fast_paths = fast == 1;
+                std::string bytes = data;
+                std::FILE* f = text_mode ? dos::fopen_host(tmp / "t.slv", "rt")
+                                         : ::fmemopen(bytes.data(), bytes.size(), "r");
+                ASSERT_NE(f, nullptr);
+                std::vector<char> buf(static_cast<size_t>(maxlen) + 1, 'U');
+                for (int call = 0; call < 10000; ++call) {
+                    int r = get_input_rec(buf.data(), maxlen, reading.variable, f, 1);
+                    std::string line = std::to_string(r) + fbroads::account({}) +
+                                       (fb_state().fb_cur_text == buf.data() ? "@" : "-") +
+                                       std::string(buf.data(), buf.size());
+                    if (r == 1) {
+                        const int n = 1 + fb_state().fb_record_no % static_cast<int>(split.all.size());
+                        line += std::to_string(get_fields(buf.data(), split.all, n, 1)) + fbroads::account(split.all);
+                    }
+                    got[fast].push_back(line);
+                    if (r == -1) break;
+                }
+                std::fclose(f);
+            }
+            ASSERT_EQ(got[0].size(), got[1].size()) << "seed " << seed;
+            for (size_t i = 0; i < got[0].size(); ++i)
+                ASSERT_TRUE(got[0][i] == got[1][i]) << "seed " << seed << " text mode " << text_mode << " call " << i
+                                                    << "\n" << got[0][i] << "\n" << got[1][i];
+        }
     }
 }
 
