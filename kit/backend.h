@@ -30,6 +30,8 @@ public:
     virtual bool note_shell(const std::string&) { return false; }
     // 7 when the screen has no colour, else 3.
     virtual int video_mode() = 0;
+    // The code page the cells are drawn in (and typed letters turned into).
+    virtual void set_code_page(int code_page) = 0;
     virtual void suspend() = 0;
     virtual void resume(const Screen& screen) = 0;
     virtual void flush() = 0;

@@ -101,6 +101,7 @@ public:
     }
 
     int video_mode() override { return video_mode_; }
+    void set_code_page(int code_page) override { code_page_ = code_page; }
     void suspend() override {}
     void resume(const Screen&) override {}
     void flush() override {

@@ -136,7 +136,10 @@ void kit_tone(int frequency, int hundredths) {
 int kit_code_page() { return state().code_page; }
 
 void kit_set_code_page(int cp) {
-    if (cp == 437 || cp == 865) state().code_page = cp;
+    if (cp != 437 && cp != 865) return;
+    KitState& s = state();
+    s.code_page = cp;
+    if (s.backend) s.backend->set_code_page(cp);
 }
 
 int _wn_err() { return state().wn_err; }

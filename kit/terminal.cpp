@@ -182,6 +182,8 @@ public:
         }
     }
 
+    void set_code_page(int code_page) override { code_page_ = code_page; }
+
     int video_mode() override {
         if (no_color_set()) return 7;
         if (taken_) return has_colors() ? 3 : 7;

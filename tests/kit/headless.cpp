@@ -78,3 +78,16 @@ TEST(Headless, LogFileGetsScreensAndTones) {
     std::string text = testutil::read_file(log);
     EXPECT_EQ(text.rfind("== tone ==\n== screen 1 cursor 0,0 ==\n", 0), 0u);
 }
+
+TEST(Headless, CodePageChangedLaterReachesTheLog) {
+    kit_test_start("Esc Esc");
+    kit_window_write_at(kit_whole_screen(), 0, 0, "\x9B");
+    kit_read_key();
+    kit_set_code_page(865);
+    kit_read_key();
+    std::string log = kit_test_log();
+    size_t second = log.find("== screen 2 ");
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_NE(log.find("\n\xC2\xA2 "), std::string::npos);                // cent sign in 437
+    EXPECT_NE(log.find("\n\xC3\xB8 ", second), std::string::npos);        // o slash in 865
+}

@@ -163,8 +163,19 @@ TEST_F(Window, PutsOptions) {
     EXPECT_EQ(row(0).substr(0, 10), "##abcdefgh");
     EXPECT_EQ(row(1).substr(0, 10), "ij        ");
 
-    // A line feed blanks the rest of its row only with option 2.
+    // With option 2 a line feed blanks the rest of its row; the row it
+    // leads to is only blanked behind the text written there.
     kit_window_write_at(w, 0, 0, "##########");
+    kit_window_write_at(w, 1, 0, "##########");
+    kit_cursor_set(w, 0, 3);
+    kit_window_puts(w, "x\n");
+    EXPECT_EQ(row(0).substr(0, 10), "###x      ");
+    EXPECT_EQ(row(1).substr(0, 10), "##########");
+    EXPECT_EQ(w.cursor_row * 100 + w.cursor_col, 100);
+
+    // Without option 2 a line feed blanks nothing.
+    kit_window_write_at(w, 0, 0, "##########");
+    kit_window_write_at(w, 1, 0, "ij        ");
     w.options &= ~KIT_WOPT_CLEAR_EOL;
     kit_cursor_set(w, 0, 0);
     kit_window_puts(w, "x\ny");
