@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -82,6 +88,84 @@ TEST(Banner, TickPauseLastsThirtySevenTicks) {
     set_key_probe(nullptr);
     EXPECT_GE(seconds, 37 * 65536.0 / 1193180.0);
     EXPECT_LT(seconds, 2.5);
+}
+
+// Standard input on a terminal: the pause's key check puts the terminal in
+// single-key mode without echo while it waits and gives its modes back.
+class TerminalKeys : public ::testing::Test {
+protected:
+    void SetUp() override {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0) GTEST_SKIP() << "no pseudo-terminal";
+        ASSERT_EQ(::grantpt(master_), 0);
+        ASSERT_EQ(::unlockpt(master_), 0);
+        int slave = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+        ASSERT_GE(slave, 0);
+        saved_stdin_ = ::dup(STDIN_FILENO);
+        ::dup2(slave, STDIN_FILENO);
+        ::close(slave);
+        ASSERT_EQ(::tcgetattr(STDIN_FILENO, &before_), 0);
+    }
+    void TearDown() override {
+        if (saved_stdin_ >= 0) {
+            ::dup2(saved_stdin_, STDIN_FILENO);
+            ::close(saved_stdin_);
+        }
+        if (master_ >= 0) ::close(master_);
+    }
+    // Types the bytes on the terminal after a short while, during the wait.
+    std::thread type_later(std::string keys) {
+        return std::thread([this, keys] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            (void)!::write(master_, keys.data(), keys.size());
+        });
+    }
+    // The bytes waiting on the terminal, read in single-key mode.
+    std::string waiting() {
+        termios raw = before_;
+        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+        raw.c_cc[VMIN] = 0;
+        raw.c_cc[VTIME] = 0;
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+        std::string out;
+        char buf[16];
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        while (::poll(&p, 1, 50) > 0) {
+            ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+            if (n <= 0) break;
+            out.append(buf, static_cast<size_t>(n));
+        }
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &before_);
+        return out;
+    }
+    bool modes_as_before() {
+        termios now{};
+        ::tcgetattr(STDIN_FILENO, &now);
+        return now.c_lflag == before_.c_lflag && now.c_cc[VMIN] == before_.c_cc[VMIN];
+    }
+    int master_ = -1;
+    int saved_stdin_ = -1;
+    termios before_{};
+};
+
+TEST_F(TerminalKeys, AKeyEndsTheWaitAndIsTakenWhole) {
+    struct Case { std::string keys; bool take; std::string left; } cases[] = {
+        {"k", true, ""},
+        {std::string("\0;", 2), true, ""},   // an extended key (F1): both bytes
+        {"k", false, "k"},                   // left waiting for the program
+    };
+    for (const auto& c : cases) {
+        std::thread typist = type_later(c.keys);
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(stdin_key_probe(3000, c.take));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+        typist.join();
+        EXPECT_TRUE(modes_as_before());
+        EXPECT_EQ(waiting(), c.left) << c.take;
+    }
+    // No key: the wait runs out and reports none.
+    EXPECT_FALSE(stdin_key_probe(50, true));
+    EXPECT_TRUE(modes_as_before());
 }
 
 }  // namespace
