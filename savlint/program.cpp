@@ -69,8 +69,14 @@ int check_file(std::string_view name) {
         else
             std::fprintf(errs, "\n%d error%s found\n", faulty, faulty > 1 ? "s" : "");
     }
-    std::fclose(errs);
+    // A list that could not be written whole must not pass for a result.
+    bool written = !std::ferror(errs);
+    if (std::fclose(errs) != 0) written = false;
     show_error_file();
+    if (!written) {
+        std::fprintf(stderr, "\nError writing %s: the list of faulty records is incomplete\n", kErrorFile);
+        return 1;
+    }
     return 0;
 }
 

@@ -132,6 +132,21 @@ TEST_F(Program, ErrorFile) {
     EXPECT_EQ(r.out, "");
 }
 
+TEST_F(Program, ErrorFileThatCannotBeWrittenWholeIsAFailure) {
+    // 60 faulty records need about 1.5 KB of SLV_ERRS; the file size limit
+    // stops it at 1 KB (the signal ignored, so the write fails instead).
+    std::string slv;
+    for (int i = 0; i < 60; ++i) slv += "X,1;\n";
+    write_file(tmp / "t.slv", slv);
+    testutil::RunOptions options;
+    options.cwd = tmp.path();
+    options.unset.push_back("QPT_DRIVES");
+    auto r = testutil::run({"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 2; exec \"$0\" t", kSavlint}, options);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("\nError writing SLV_ERRS: the list of faulty records is incomplete\n"), std::string::npos);
+    EXPECT_LE(read_file(tmp / "SLV_ERRS").size(), 1024u);
+}
+
 TEST_F(Program, BannerOnStandardErrorWithoutPause) {
     write_file(tmp / "t.slv", "D,1;\n");
     for (bool piped : {false, true}) {
