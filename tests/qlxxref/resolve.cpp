@@ -12,14 +12,13 @@
 #include "qlxxref/reftext.h"
 #include "qlxxref/tablebuild.h"
 #include "qlxxref/workdb.h"
-#include "tests/qlxxref/fixture_drawing.h"
+#include "tests/qlxxref/fixture_phases.h"
 
 namespace {
 
 using fixture::Drawing;
+using fixture::sheet_frame;
 using fixture::Words;
-
-Words sheet_frame() { return fixture::frame_record(3, 0, 0, 3500, 2300); }
 
 std::string rewritten(const Drawing& d, size_t old_size) {
     std::string bytes = d.bytes();
@@ -28,27 +27,7 @@ std::string rewritten(const Drawing& d, size_t old_size) {
     return bytes;
 }
 
-class Resolve : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ws.write("c/QPT/SHAPE.LBR", fixture::standard_library().bytes());
-        qlx::open_work_files();
-        qlx::init_store_indexes();
-        qlx::reset_reftext_state();
-        qlx::reset_resolve_state();
-    }
-    void TearDown() override { qlx::reset_work_db(); }
-    // What the table build does for one drawing.
-    void file(const std::string& name) {
-        std::FILE* f = dos::fopen(name, "rb");
-        ASSERT_NE(f, nullptr);
-        ASSERT_TRUE(qlx::read_drawing(f, name));
-        std::fclose(f);
-        qlx::strip_xref_texts();
-        qlx::file_drawing_references(name);
-    }
-    fixture::Workspace ws;
-};
+using Resolve = fixture::PhaseTest;
 
 TEST_F(Resolve, SlotOfADrawingChangedSinceTheTableBuildIsNotWritten) {
     Words out = fixture::class8_block("OUTBLK", 1000, 2000, "S");

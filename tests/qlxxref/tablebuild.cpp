@@ -12,32 +12,16 @@
 #include "qlxxref/drawing.h"
 #include "qlxxref/reftext.h"
 #include "qlxxref/workdb.h"
-#include "tests/qlxxref/fixture_drawing.h"
+#include "tests/qlxxref/fixture_phases.h"
 
 namespace {
 
 using fixture::Drawing;
+using fixture::sheet_frame;
 using fixture::Words;
 
-Words sheet_frame() { return fixture::frame_record(3, 0, 0, 3500, 2300); }
-
-class TableBuild : public ::testing::Test {
+class TableBuild : public fixture::PhaseTest {
 protected:
-    void SetUp() override {
-        ws.write("c/QPT/SHAPE.LBR", fixture::standard_library().bytes());
-        qlx::open_work_files();
-        qlx::init_store_indexes();
-        qlx::reset_reftext_state();
-    }
-    void TearDown() override { qlx::reset_work_db(); }
-    void file(const std::string& name) {
-        std::FILE* f = dos::fopen(name, "rb");
-        ASSERT_NE(f, nullptr);
-        ASSERT_TRUE(qlx::read_drawing(f, name));
-        std::fclose(f);
-        qlx::strip_xref_texts();
-        qlx::file_drawing_references(name);
-    }
     // The entries of a description, newest first.
     std::vector<qlx::EntryRecord> entries(qlx::Store& store, const std::string& desc) {
         std::vector<qlx::EntryRecord> out;
@@ -50,7 +34,6 @@ protected:
         }
         return out;
     }
-    fixture::Workspace ws;
 };
 
 TEST_F(TableBuild, TakesBlocksFilesReferencesAndReportsBlanksAndDuplicates) {
