@@ -44,6 +44,9 @@ int rewrite_host_file(const std::string& host_path, const std::function<bool(std
         return -1;
     }
 
+    // A buffer of our own spares the stream's probe of the descriptor.
+    char buffer[32 * 1024];
+    std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
     errno = 0;
     bool ok = fill(out);
     int e = ok ? 0 : (errno ? errno : EIO);

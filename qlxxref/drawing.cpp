@@ -67,12 +67,16 @@ bool read_drawing(std::FILE* f, const std::string& path) {
     s.image.fill(0);
     s.record_end = DRAWING_HEADER_WORDS + 1;
     s.frame_known = false;
-    unsigned char bytes[DRAWING_IMAGE_BYTES];
+    s.raw_bytes = 0;
+    s.whole_file = false;
+    const unsigned char* bytes = s.raw.data();
     long n = 0;
     if (f && std::fseek(f, 0, SEEK_SET) == 0) {
-        n = static_cast<long>(std::fread(bytes, 1, sizeof bytes, f));
+        n = static_cast<long>(std::fread(s.raw.data(), 1, s.raw.size(), f));
         if (std::ferror(f)) n = 0;
+        else s.whole_file = std::feof(f) != 0;
     }
+    s.raw_bytes = n;
     for (long k = 0; 2 * k + 1 < n; ++k)
         s.image[k] = static_cast<int16_t>(bytes[2 * k] | (bytes[2 * k + 1] << 8));
     if (!drawing_is_sound(n)) {
@@ -165,18 +169,31 @@ int nearer_left_edge(int x) {
 
 int write_back_bytes() { return (drawing_state().record_end / 256 + 1) * WRITE_BLOCK_BYTES; }
 
-void write_drawing_back(std::FILE* old, const std::string& path) {
+namespace {
+
+// The write-back through rewrite_host_file; the old tail comes from the bytes
+// read where they are known to be all of it, else from the file.
+void write_back(std::FILE* old, const std::string& path, const std::string& host, bool tail_from_read) {
     const int n = write_back_bytes();
-    const auto& img = drawing_state().image;
-    int rc = dos::rewrite_file(path, [&](std::FILE* out) {
+    const DrawingState& s = drawing_state();
+    int rc = host.empty() ? -1 : dos::rewrite_host_file(host, [&](std::FILE* out) {
         std::vector<unsigned char> bytes(static_cast<size_t>(n));
         for (int k = 0; k < n / 2; ++k) {
-            bytes[2 * k] = static_cast<unsigned char>(img[k] & 0xff);
-            bytes[2 * k + 1] = static_cast<unsigned char>((img[k] >> 8) & 0xff);
+            bytes[2 * k] = static_cast<unsigned char>(s.image[k] & 0xff);
+            bytes[2 * k + 1] = static_cast<unsigned char>((s.image[k] >> 8) & 0xff);
         }
         if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) return false;
         // The old file's bytes behind the written blocks stay.
-        if (!old || std::fseek(old, n, SEEK_SET) != 0) return false;
+        long from = n;
+        if (tail_from_read) {
+            if (from < s.raw_bytes) {
+                size_t len = static_cast<size_t>(s.raw_bytes - from);
+                if (std::fwrite(s.raw.data() + from, 1, len, out) != len) return false;
+                from = s.raw_bytes;
+            }
+            if (s.whole_file) return true;
+        }
+        if (!old || std::fseek(old, from, SEEK_SET) != 0) return false;
         char buf[8192];
         size_t got;
         while ((got = std::fread(buf, 1, sizeof buf, old)) > 0)
@@ -187,6 +204,16 @@ void write_drawing_back(std::FILE* old, const std::string& path) {
         log_message("Error writing %s ... Exiting\n", path.c_str());
         fatal_exit(1);
     }
+}
+
+}  // namespace
+
+void write_drawing_back(std::FILE* old, const std::string& path) {
+    write_back(old, path, dos::host_path(path), false);
+}
+
+void write_drawing_back(std::FILE* old, const std::string& path, const std::string& host) {
+    write_back(old, path, host, true);
 }
 
 bool append_record(const int16_t* words, int n) {

@@ -53,6 +53,11 @@ struct DrawingState {
     // frame coordinates through drawing_image() must clear frame_known.
     bool frame_known = false;
     SheetFrame frame;
+    // The bytes the last read_drawing got, kept so the write-back can copy
+    // the old file's tail from them; whole_file when the read met the end.
+    std::array<unsigned char, DRAWING_IMAGE_BYTES> raw{};
+    long raw_bytes = 0;
+    bool whole_file = false;
 };
 
 DrawingState& drawing_state();
@@ -118,6 +123,9 @@ int write_back_bytes();
 // shrinks. Failure: "Error writing %s ... Exiting\n" (log and screen), exit 1;
 // the old drawing is then whole.
 void write_drawing_back(std::FILE* old, const std::string& path);
+// The same for the drawing read_drawing read last through old, at a host path
+// the caller has resolved: the old bytes it read are not read again.
+void write_drawing_back(std::FILE* old, const std::string& path, const std::string& host);
 
 // Appends a record of n words at the first free word; false (nothing changed)
 // when word 5 would pass MAX_RECORD_AREA.

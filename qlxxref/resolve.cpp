@@ -180,12 +180,17 @@ void resolve_pass(int pass, bool verbose) {
         int32_t next = info.next;
         std::string path(f_name_text(info));
         log_message("Resolving drawing %s\n", path.c_str());
-        std::FILE* f = dos::fopen(path, "r+b");
+        // Resolved once for the open and the rewrite.
+        std::string host = dos::host_path(path);
+        std::FILE* f = host.empty() ? nullptr : dos::fopen_host(host, "r+b");
         if (!f) {
             log_message("Error opening %s in resolve .. skipping\n", path.c_str());
             fi = next;
             continue;
         }
+        // The drawing is read whole in one go; a stream buffer would only
+        // cost a probe of the descriptor.
+        std::setvbuf(f, nullptr, _IONBF, 0);
         if (!read_drawing(f, path)) {
             std::fclose(f);
             fi = next;
@@ -201,7 +206,7 @@ void resolve_pass(int pass, bool verbose) {
         DrawingWalk walk;
         resolve_outputs(pass, verbose, info, path, walk);
         resolve_inputs(pass, verbose, info, path, walk);
-        write_drawing_back(f, path);
+        write_drawing_back(f, path, host);
         std::fclose(f);
         fi = next;
     }

@@ -103,7 +103,60 @@ int32_t walk_bucket_chain(const Store& store, int32_t head, std::string_view des
     return NO_RECORD;
 }
 
+uint64_t hash_folded(std::string_view folded) {
+    uint64_t h = 1469598103934665603ull;   // FNV-1a
+    for (char c : folded) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return h;
+}
+
+// fold_description into a caller's buffer of DESC_LEN characters: the folded
+// length, or DESC_LEN + 1 when the folded text does not fit.
+size_t fold_into(std::string_view desc, char* out) {
+    size_t n = 0, i = 0;
+    while (i < desc.size() && is_white(desc[i])) ++i;
+    for (; i < desc.size(); ++i) {
+        if (is_white(desc[i]) && i + 1 < desc.size() && is_white(desc[i + 1])) continue;
+        if (n == DESC_LEN) return DESC_LEN + 1;
+        out[n++] = desc[i];
+    }
+    return n;
+}
+
 }  // namespace
+
+size_t DescIndex::slot_of(uint64_t hash, std::string_view folded) const {
+    size_t mask = slots_.size() - 1;
+    for (size_t k = hash & mask;; k = (k + 1) & mask) {
+        const Slot& s = slots_[k];
+        if (s.offset == NO_RECORD ||
+            (s.hash == hash && std::string_view(s.key.data(), s.len) == folded))
+            return k;
+    }
+}
+
+int32_t DescIndex::find(std::string_view folded) const {
+    if (slots_.empty() || folded.size() > DESC_LEN) return NO_RECORD;
+    return slots_[slot_of(hash_folded(folded), folded)].offset;
+}
+
+void DescIndex::insert(std::string_view folded, int32_t offset) {
+    if (folded.size() > DESC_LEN || offset == NO_RECORD) return;
+    // At most half full, so every probe ends at a free slot soon.
+    if (2 * (used_ + 1) > slots_.size()) {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 1024 : 2 * old.size(), Slot{});
+        for (const Slot& s : old)
+            if (s.offset != NO_RECORD) slots_[slot_of(s.hash, std::string_view(s.key.data(), s.len))] = s;
+    }
+    uint64_t hash = hash_folded(folded);
+    Slot& s = slots_[slot_of(hash, folded)];
+    if (s.offset != NO_RECORD) return;
+    s.hash = hash;
+    s.offset = offset;
+    s.len = static_cast<uint8_t>(folded.size());
+    std::memcpy(s.key.data(), folded.data(), folded.size());
+    ++used_;
+}
 
 std::string_view field_text(const char* field, size_t size) {
     const void* nul = std::memchr(field, '\0', size);
@@ -344,12 +397,14 @@ int find_description(Store& store, std::string_view desc, DescriptionRecord& rec
     if (store.by_desc_valid) {
         // Within a store no two records are equal, so the index gives what
         // the chain walk would.
-        auto it = store.by_desc.find(fold_description(desc));
-        if (it != store.by_desc.end()) {
+        char folded[DESC_LEN];
+        size_t n = fold_into(desc, folded);
+        int32_t filed = n > DESC_LEN ? NO_RECORD : store.by_desc.find(std::string_view(folded, n));
+        if (filed != NO_RECORD) {
             bool ok;
-            found = read_desc_checked(store, it->second, ok);
+            found = read_desc_checked(store, filed, ok);
             if (!ok) work_file_error(store.data);
-            at = it->second;
+            at = filed;
         }
     } else {
         at = walk_bucket_chain(store, head, desc, found);
@@ -382,7 +437,7 @@ void add_entry(DescriptionRecord& record, EntryRecord& entry, Store& store) {
         int32_t at = store.data.append(dbuf, sizeof dbuf);
         put32(bbuf, at);
         store.index.write_at(4 * bucket, bbuf, 4);
-        store.by_desc.emplace(fold_description(desc_text(record)), at);
+        store.by_desc.insert(fold_description(desc_text(record)), at);
     } else {
         int32_t e = store.data.size();
         entry.next_in_desc = stored.first_entry;

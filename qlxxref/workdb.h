@@ -118,12 +118,34 @@ struct WorkFile {
     bool flush();
 };
 
+// Folded description (see fold_description) -> offset of its record, in one
+// open-addressed array with the keys held in place, so a lookup touches one
+// slot in the common case and allocates nothing.
+class DescIndex {
+public:
+    // The offset filed under the folded text, or NO_RECORD.
+    int32_t find(std::string_view folded) const;
+    // Files the offset unless the text is filed already. A text longer than
+    // a description is never filed (no record can hold it).
+    void insert(std::string_view folded, int32_t offset);
+
+private:
+    struct Slot {
+        uint64_t hash = 0;
+        int32_t offset = NO_RECORD;   // NO_RECORD: the slot is free
+        uint8_t len = 0;
+        std::array<char, DESC_LEN> key{};
+    };
+    size_t slot_of(uint64_t hash, std::string_view folded) const;
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+};
+
 // A store: its index and its data file, and the in-memory description index.
 struct Store {
     WorkFile index;
     WorkFile data;
-    // Folded description (see fold_description) -> offset of its record.
-    std::unordered_map<std::string, int32_t> by_desc;
+    DescIndex by_desc;
     bool by_desc_valid = true;   // false once a record's text was rewritten
 };
 

@@ -1,6 +1,7 @@
 #include "qlxxref/drawing.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -229,6 +230,34 @@ TEST(Drawing, WriteBackCoversWholeBlocksUpToTheRecordEnd) {
         EXPECT_EQ(out.substr(0, in.size()), in);
         // Behind the file's bytes: zeros, also behind the image itself.
         EXPECT_EQ(out.substr(in.size()), std::string(c.bytes - in.size(), '\0'));
+    }
+}
+
+TEST(Drawing, WriteBackKeepsTheOldTailWhereverItWasRead) {
+    // Tails inside the bytes read, ending exactly at the read's size, and
+    // running past it; both forms of the write-back give the same bytes.
+    for (size_t size : {size_t{700}, size_t{5000}, size_t{qlx::DRAWING_IMAGE_BYTES}, size_t{30001}}) {
+        for (bool resolved : {false, true}) {
+            SCOPED_TRACE(std::to_string(size) + (resolved ? " resolved" : ""));
+            fixture::Workspace ws;
+            Drawing d;
+            d.add(fixture::raw_record(42, 20, {7, 7, 7}));
+            std::string old = d.bytes();
+            for (size_t k = old.size(); k < size; ++k) old += static_cast<char>('a' + k % 23);
+            ws.write("TAIL.DBF", old);
+            std::FILE* f = open_dbf("TAIL.DBF", "r+b");
+            ASSERT_TRUE(qlx::read_drawing(f, "TAIL.DBF"));
+            ASSERT_TRUE(qlx::set_image_text(qlx::DRAWING_HEADER_WORDS + 2, "NEW", 4));
+            std::string expect = old.substr(0, 512);
+            std::memcpy(expect.data() + 2 * (qlx::DRAWING_HEADER_WORDS + 2), "NEW\0", 4);
+            expect += old.substr(512);
+            if (resolved)
+                qlx::write_drawing_back(f, "TAIL.DBF", dos::host_path("TAIL.DBF"));
+            else
+                qlx::write_drawing_back(f, "TAIL.DBF");
+            std::fclose(f);
+            EXPECT_EQ(ws.read("TAIL.DBF"), expect);
+        }
     }
 }
 

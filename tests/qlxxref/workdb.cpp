@@ -217,6 +217,27 @@ TEST_F(WorkDbTest, LookupsAgreeWithTheChainWalk) {
     }
 }
 
+TEST_F(WorkDbTest, LookupsAgreeWithTheChainWalkAsTheIndexGrows) {
+    open_db();
+    Store& out = work_db().output;
+    std::vector<std::string> filed;
+    for (int i = 0; i < 3000; ++i) {
+        // Full-length descriptions among short ones, white runs inside.
+        std::string d = "TAG " + std::to_string(i) + (i % 3 ? "" : "  FLOW   ALARM   HIGH  ");
+        d.resize(std::min<size_t>(d.size(), DESC_LEN));
+        filed.push_back(d);
+        file_ref('O', d, "1050" + std::to_string(i % 7) + "A1A.DBF", 8, "R");
+    }
+    filed.push_back(" TAG  12");                                       // folds to a filed one
+    filed.push_back("TAG 3 FLOW ALARM HIGH AND MUCH LONGER");          // longer than any record
+    for (const auto& d : filed) {
+        DescriptionRecord r;
+        int32_t off = NO_RECORD;
+        int found = find_description(out, d, r, off);
+        ASSERT_EQ(found == 2 ? off : NO_RECORD, chain_lookup(out, d)) << d;
+    }
+}
+
 // The database as the algorithms describe it, one record at a time on
 // plain byte files: chain walks for every lookup, the fileinfo list walked
 // for every link, every write at once. What it leaves must be what the
