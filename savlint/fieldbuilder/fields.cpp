@@ -25,18 +25,9 @@ int hex_digit(char c) {
 
 // A converted number above its high limit or below its low limit (both
 // inclusive), compared in the field's own type.
-bool beyond_limits(const fb_field& f) {
-    auto beyond = [&f](auto v, auto low, auto high) {
-        return ((f.flags & FB_HILIM) && v > high) || ((f.flags & FB_LOLIM) && v < low);
-    };
-    switch (f.type) {
-    case FB_LONG: return beyond(f.value.l, f.low.l, f.high.l);
-    case FB_SHORT: return beyond(f.value.s, f.low.s, f.high.s);
-    case FB_CHAR: return beyond(f.value.c, f.low.c, f.high.c);
-    case FB_DOUBLE: return beyond(f.value.d, f.low.d, f.high.d);
-    case FB_FLOAT: return beyond(f.value.f, f.low.f, f.high.f);
-    default: return false;
-    }
+template <typename T>
+bool beyond(const fb_field& f, T v, T low, T high) {
+    return ((f.flags & FB_HILIM) && v > high) || ((f.flags & FB_LOLIM) && v < low);
 }
 
 // The written form of a floating-point number: sign, digits with at most one
@@ -268,16 +259,18 @@ int fb_next_token(const char*& cursor, const char* delimiters, char* token, size
 
 namespace {
 
-// What the tokenizer stops at when it cuts a token out in place: the
-// terminator and the delimiter ',' end the token; the rest need the general
-// tokenizer's rules (a quote past the token's first character, a backslash,
-// a line end).
-enum : uint8_t { TOKEN_PLAIN, TOKEN_END, TOKEN_GENERAL };
-constexpr std::array<uint8_t, 256> kInPlaceStop = [] {
-    std::array<uint8_t, 256> stop{};
-    stop['\0'] = stop[','] = TOKEN_END;
-    for (unsigned char c : {'"', '\\', '\n', '\r'}) stop[c] = TOKEN_GENERAL;
-    return stop;
+// What each character is to the tokenizer cutting a token out in place:
+// part of the token, a blank or tab (kept only when more of the token
+// follows), the end of the token (the terminator and the delimiter ','), or
+// a character that needs the general tokenizer's rules (a quote past the
+// token's first character, a backslash, a line end).
+enum : uint8_t { TOKEN_PLAIN, TOKEN_BLANK, TOKEN_END, TOKEN_GENERAL };
+constexpr std::array<uint8_t, 256> kInPlaceClass = [] {
+    std::array<uint8_t, 256> cls{};
+    cls[' '] = cls['\t'] = TOKEN_BLANK;
+    cls['\0'] = cls[','] = TOKEN_END;
+    for (unsigned char c : {'"', '\\', '\n', '\r'}) cls[c] = TOKEN_GENERAL;
+    return cls;
 }();
 
 // Inside a quoted token's opening string only the closing quote, the
@@ -306,15 +299,36 @@ bool next_token_in_place(const char*& cursor, const char*& token, size_t& length
         ++p;
     }
     const char* kept = p;   // past the last character that is not a blank or tab
-    for (;; ++p) {
-        const uint8_t stop = kInPlaceStop[static_cast<unsigned char>(*p)];
-        if (stop == TOKEN_END) break;
-        if (stop == TOKEN_GENERAL) return false;
-        if (*p != ' ' && *p != '\t') kept = p + 1;
+    for (;;) {
+        uint8_t cls;
+        while ((cls = kInPlaceClass[static_cast<unsigned char>(*p)]) == TOKEN_PLAIN) kept = ++p;
+        if (cls == TOKEN_END) break;
+        if (cls == TOKEN_GENERAL) return false;
+        ++p;   // a blank or tab
     }
     token = start;
     length = static_cast<size_t>(kept - start);
     cursor = *p == ',' ? p + 1 : p;
+    return true;
+}
+
+// The form nearly every number field holds: an optional sign and one to
+// nine digits, nothing else. Converted in one walk, with no overflow
+// possible, to what convert_long_n gives; false for any other text, which
+// takes the general conversion.
+bool plain_decimal(const char* text, size_t len, int32_t& value) {
+    const char* p = text;
+    const char* const end = text + len;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    if (p == end || end - p > 9) return false;
+    int32_t acc = 0;
+    for (; p < end; ++p) {
+        const unsigned d = static_cast<unsigned>(*p - '0');
+        if (d > 9) return false;
+        acc = acc * 10 + static_cast<int32_t>(d);
+    }
+    value = negative ? -acc : acc;
     return true;
 }
 
@@ -350,28 +364,46 @@ int convert_field_n(fb_field& f, const char* text, size_t len) {
         f.flags |= FB_VALID;
         return 1;
     }
-    bool ok = false;
-    int16_t error = FB_NOERR;
-    switch (f.type) {
-    case FB_LONG: ok = convert_long_n(text, len, f.value.l); error = FB_BADLONG; break;
-    case FB_SHORT: ok = convert_short_n(text, len, f.value.s); error = FB_BADSHORT; break;
-    case FB_CHAR: ok = convert_char_n(text, len, f.value.c); error = FB_BADCHAR; break;
-    case FB_DOUBLE: ok = convert_floating(f, text, len); error = FB_BADDOUBLE; break;
-    case FB_FLOAT: ok = convert_floating(f, text, len); error = FB_BADFLOAT; break;
-    case FB_ASCII:
-        ok = convert_ascii_n(text, len, f.max_len, f.text, !(f.flags & FB_FIX));
-        error = FB_STRLONG;
-        break;
-    case FB_ANYTEXT: ok = true; break;
-    default: error = FB_BADTYPE; break;
-    }
-    if (!ok) {
+    auto fail = [&st](int16_t error) {
         st.fb_last_error = error;
         return 0;
+    };
+    // Each type converts and then holds its value to the limits, compared in
+    // the type itself.
+    switch (f.type) {
+    case FB_LONG:
+        if (!(st.fast_paths && plain_decimal(text, len, f.value.l)) && !convert_long_n(text, len, f.value.l))
+            return fail(FB_BADLONG);
+        if (beyond(f, f.value.l, f.low.l, f.high.l)) return fail(FB_LIMIT);
+        break;
+    case FB_SHORT: {
+        int32_t v;
+        if (st.fast_paths && plain_decimal(text, len, v)) {
+            if (v < -32767 || v > 32767) return fail(FB_BADSHORT);
+            f.value.s = static_cast<int16_t>(v);
+        } else if (!convert_short_n(text, len, f.value.s)) {
+            return fail(FB_BADSHORT);
+        }
+        if (beyond(f, f.value.s, f.low.s, f.high.s)) return fail(FB_LIMIT);
+        break;
     }
-    if (beyond_limits(f)) {
-        st.fb_last_error = FB_LIMIT;
-        return 0;
+    case FB_CHAR:
+        if (!convert_char_n(text, len, f.value.c)) return fail(FB_BADCHAR);
+        if (beyond(f, f.value.c, f.low.c, f.high.c)) return fail(FB_LIMIT);
+        break;
+    case FB_DOUBLE:
+        if (!convert_floating(f, text, len)) return fail(FB_BADDOUBLE);
+        if (beyond(f, f.value.d, f.low.d, f.high.d)) return fail(FB_LIMIT);
+        break;
+    case FB_FLOAT:
+        if (!convert_floating(f, text, len)) return fail(FB_BADFLOAT);
+        if (beyond(f, f.value.f, f.low.f, f.high.f)) return fail(FB_LIMIT);
+        break;
+    case FB_ASCII:
+        if (!convert_ascii_n(text, len, f.max_len, f.text, !(f.flags & FB_FIX))) return fail(FB_STRLONG);
+        break;
+    case FB_ANYTEXT: break;
+    default: return fail(FB_BADTYPE);
     }
     f.flags |= FB_VALID | FB_PRESENT;
     return 1;

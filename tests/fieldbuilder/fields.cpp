@@ -265,4 +265,26 @@ TEST(FieldsRoads, InPlaceTokensSplitAsTheGeneralTokenizer) {
     }
 }
 
+// Numbers at the edges of the one-walk decimal conversion (sign alone, nine
+// and ten digits, the short range, the limits, hex and blanks inside) give
+// what the general conversion gives.
+TEST(FieldsRoads, PlainDecimalsConvertAsTheGeneralConversion) {
+    const char* numbers[] = {"0", "-0", "+7", "-", "+", "250", "251", "-1", "-6", "32767", "32768", "-32767",
+                             "-32768", "123456789", "-999999999", "1234567890", "2147483647", "2147483648",
+                             "-2147483648", "0x1F", "1 2", "12a", "007", "+-1", "--1", "000000000012"};
+    for (const char* number : numbers) {
+        const std::string text = std::string("a,") + number + "," + number + ";";
+        std::string got[2];
+        for (int fast = 0; fast < 2; ++fast) {
+            fb_reset_state();
+            fbroads::SplitDefs split;
+            ASSERT_TRUE(split.build());
+            fb_state().fb_print_errors = 0;
+            fb_state().fast_paths = fast == 1;
+            got[fast] = std::to_string(get_fields(text.c_str(), split.all, 3, 1)) + fbroads::account(split.all);
+        }
+        EXPECT_EQ(got[0], got[1]) << number;
+    }
+}
+
 }  // namespace
