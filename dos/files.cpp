@@ -22,6 +22,7 @@ struct TextCookie {
     std::string raw;          // raw bytes read, cut at a Ctrl-Z
     size_t raw_pos = 0;       // the first raw byte not translated yet
     size_t raw_end = 0;
+    size_t raw_read = 0;      // raw bytes the last read took from the file, Ctrl-Z and after included
 };
 
 // Reads the next raw chunk: 1 when there is something to translate (raw
@@ -35,7 +36,7 @@ int refill(TextCookie& t) {
     while (n < 0 && errno == EINTR);
     if (n < 0) return -1;
     t.raw_pos = 0;
-    t.raw_end = static_cast<size_t>(n);
+    t.raw_end = t.raw_read = static_cast<size_t>(n);
     if (const void* z = std::memchr(t.raw.data(), '\x1a', t.raw_end)) {
         t.raw_end = static_cast<size_t>(static_cast<const char*>(z) - t.raw.data());
         t.at_ctrl_z = true;
@@ -107,9 +108,14 @@ ssize_t text_write(void* c, const char* buf, size_t size) {
 
 int text_seek(void* c, off64_t* pos, int whence) {
     auto* t = static_cast<TextCookie*>(c);
-    off64_t r = ::lseek64(t->fd, *pos, whence);
+    // The descriptor stands past the raw bytes held here (and a held CR):
+    // a move from the current place starts where the stream's reader stands.
+    off64_t offset = *pos;
+    if (whence == SEEK_CUR)
+        offset -= static_cast<off64_t>(t->raw_read - t->raw_pos) + (t->pending_cr ? 1 : 0);
+    off64_t r = ::lseek64(t->fd, offset, whence);
     if (r < 0) return -1;
-    t->raw_pos = t->raw_end = 0;
+    t->raw_pos = t->raw_end = t->raw_read = 0;
     t->pending_cr = false;
     t->at_ctrl_z = false;
     *pos = r;

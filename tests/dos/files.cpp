@@ -84,6 +84,30 @@ TEST_F(Files, TextModeAgreesWithTheRuleAcrossChunkBoundaries) {
     }
 }
 
+// Asking a text stream where it stands must not drop the raw bytes read
+// ahead of the reader: the text reads on whole after ftell.
+TEST_F(Files, TextModeReadGoesOnWholeAfterTell) {
+    std::string raw, text;
+    for (int i = 0; i < 20000; ++i) {
+        raw += "line " + std::to_string(i) + "\r\n";
+        text += "line " + std::to_string(i) + "\n";
+    }
+    testutil::write_file(tmp / "LONG.TXT", raw);
+    std::FILE* f = dos::fopen("long.txt", "r");
+    ASSERT_NE(f, nullptr);
+    std::string got;
+    char line[64];
+    for (int n = 0; std::fgets(line, sizeof line, f); ++n) {
+        got += line;
+        if (n % 3000 == 10) {
+            ASSERT_GE(std::ftell(f), 0);
+        }
+    }
+    std::fclose(f);
+    EXPECT_EQ(got.size(), text.size());
+    EXPECT_TRUE(got == text);
+}
+
 TEST_F(Files, TextModeWritesLfAsCrLf) {
     std::FILE* f = dos::fopen("out.lst", "wt");
     ASSERT_NE(f, nullptr);
