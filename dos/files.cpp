@@ -1,6 +1,7 @@
 #include "dos/files.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -22,7 +23,8 @@ struct TextCookie {
     std::string raw;          // raw bytes read, cut at a Ctrl-Z
     size_t raw_pos = 0;       // the first raw byte not translated yet
     size_t raw_end = 0;
-    size_t raw_read = 0;      // raw bytes the last read took from the file, Ctrl-Z and after included
+    bool readable = false;    // the descriptor can be read: positions are places in the text
+    off64_t text_pos = 0;     // the place in the text that the next read or write has
 };
 
 // Reads the next raw chunk: 1 when there is something to translate (raw
@@ -36,7 +38,7 @@ int refill(TextCookie& t) {
     while (n < 0 && errno == EINTR);
     if (n < 0) return -1;
     t.raw_pos = 0;
-    t.raw_end = t.raw_read = static_cast<size_t>(n);
+    t.raw_end = static_cast<size_t>(n);
     if (const void* z = std::memchr(t.raw.data(), '\x1a', t.raw_end)) {
         t.raw_end = static_cast<size_t>(static_cast<const char*>(z) - t.raw.data());
         t.at_ctrl_z = true;
@@ -80,6 +82,7 @@ ssize_t text_read(void* c, char* buf, size_t size) {
             }
         }
     }
+    t->text_pos += static_cast<off64_t>(n);
     return static_cast<ssize_t>(n);
 }
 
@@ -103,22 +106,90 @@ ssize_t text_write(void* c, const char* buf, size_t size) {
         tmp += buf[i];
     }
     if (!write_all(t->fd, tmp.data(), tmp.size())) return -1;
+    t->text_pos += static_cast<off64_t>(size);
     return static_cast<ssize_t>(size);
 }
 
+// Walks the file's text from its start until `target` text bytes lie behind
+// (or the text ends): `raw` is then the file offset reached and `text` the
+// text bytes behind it. A CR LF pair is one text byte and never split.
+bool scan_text(int fd, off64_t target, off64_t& raw, off64_t& text) {
+    std::string buf(kRawChunk, '\0');
+    off64_t at = 0;
+    bool cr = false;
+    raw = text = 0;
+    for (;;) {
+        ssize_t n = ::pread64(fd, buf.data(), buf.size(), at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        for (ssize_t i = 0; i < n; ++i) {
+            const off64_t here = at + i;
+            const char b = buf[static_cast<size_t>(i)];
+            if (cr) {
+                cr = false;
+                ++text;
+                if (b == '\n') {
+                    raw = here + 1;
+                    continue;
+                }
+                raw = here;
+            }
+            if (text == target || b == '\x1a') return true;
+            if (b == '\r') {
+                cr = true;
+                continue;
+            }
+            ++text;
+            raw = here + 1;
+        }
+        at += n;
+    }
+    if (cr) {
+        ++text;
+        raw = at;
+    }
+    return true;
+}
+
+// Positions of a text stream are places in the text as read, so a place
+// told by ftell is where fseek goes back to, whatever CR LF pairs precede
+// it. A write-only stream cannot be walked: its positions are file offsets.
 int text_seek(void* c, off64_t* pos, int whence) {
     auto* t = static_cast<TextCookie*>(c);
-    // The descriptor stands past the raw bytes held here (and a held CR):
-    // a move from the current place starts where the stream's reader stands.
-    off64_t offset = *pos;
-    if (whence == SEEK_CUR)
-        offset -= static_cast<off64_t>(t->raw_read - t->raw_pos) + (t->pending_cr ? 1 : 0);
-    off64_t r = ::lseek64(t->fd, offset, whence);
-    if (r < 0) return -1;
-    t->raw_pos = t->raw_end = t->raw_read = 0;
+    if (whence == SEEK_CUR && *pos == 0) {   // asking the place moves nothing
+        *pos = t->text_pos;
+        return 0;
+    }
+    off64_t target = *pos, raw = 0;
+    if (!t->readable) {
+        raw = ::lseek64(t->fd, *pos, whence);
+        if (raw < 0) return -1;
+        target = raw;
+    } else {
+        off64_t text = 0;
+        if (whence == SEEK_CUR) {
+            target += t->text_pos;
+        } else if (whence == SEEK_END) {
+            if (!scan_text(t->fd, INT64_MAX, raw, text)) return -1;
+            target += text;
+        } else if (whence != SEEK_SET) {
+            errno = EINVAL;
+            return -1;
+        }
+        if (target < 0) {
+            errno = EINVAL;
+            return -1;
+        }
+        if (!scan_text(t->fd, target, raw, text)) return -1;
+        raw += target - text;   // past the end of the text: as far past its end
+        if (::lseek64(t->fd, raw, SEEK_SET) < 0) return -1;
+    }
+    t->raw_pos = t->raw_end = 0;
     t->pending_cr = false;
     t->at_ctrl_z = false;
-    *pos = r;
+    t->text_pos = target;
+    *pos = target;
     return 0;
 }
 
@@ -174,6 +245,7 @@ std::FILE* fopen_host(const std::string& host, const char* mode) {
     }
     auto* cookie = new TextCookie;
     cookie->fd = fd;
+    cookie->readable = (m.flags & O_ACCMODE) != O_WRONLY;
     cookie_io_functions_t io{text_read, text_write, text_seek, text_close};
     std::FILE* f = ::fopencookie(cookie, m.c_mode.c_str(), io);
     if (!f) {

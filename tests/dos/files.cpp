@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "dos/drives.h"
 #include "tests/support/testutil.h"
 
@@ -84,28 +86,50 @@ TEST_F(Files, TextModeAgreesWithTheRuleAcrossChunkBoundaries) {
     }
 }
 
-// Asking a text stream where it stands must not drop the raw bytes read
-// ahead of the reader: the text reads on whole after ftell.
-TEST_F(Files, TextModeReadGoesOnWholeAfterTell) {
+// A text stream's positions are places in the text: asking one drops none
+// of the raw bytes read ahead, and going back to it (or moving from the
+// current place) reads on from there, whatever CR LF pairs lie before it.
+TEST_F(Files, TextModeTellAndSeekKeepTheText) {
     std::string raw, text;
     for (int i = 0; i < 20000; ++i) {
-        raw += "line " + std::to_string(i) + "\r\n";
-        text += "line " + std::to_string(i) + "\n";
+        raw += "line " + std::to_string(i) + (i % 7 ? "\r\n" : "\r\r\n");
+        text += "line " + std::to_string(i) + (i % 7 ? "\n" : "\r\n");
     }
     testutil::write_file(tmp / "LONG.TXT", raw);
     std::FILE* f = dos::fopen("long.txt", "r");
     ASSERT_NE(f, nullptr);
     std::string got;
+    std::vector<long> marks;
     char line[64];
     for (int n = 0; std::fgets(line, sizeof line, f); ++n) {
         got += line;
         if (n % 3000 == 10) {
-            ASSERT_GE(std::ftell(f), 0);
+            marks.push_back(std::ftell(f));
+            EXPECT_EQ(marks.back(), static_cast<long>(got.size()));
+            ASSERT_EQ(std::fseek(f, 0, SEEK_CUR), 0);
         }
     }
-    std::fclose(f);
     EXPECT_EQ(got.size(), text.size());
     EXPECT_TRUE(got == text);
+    for (long mark : marks) {
+        ASSERT_EQ(std::fseek(f, mark, SEEK_SET), 0);
+        ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
+        EXPECT_EQ(std::string(line), text.substr(mark, std::string(line).size())) << mark;
+        ASSERT_EQ(std::fseek(f, -5, SEEK_CUR), 0);
+        EXPECT_EQ(std::ftell(f), mark + static_cast<long>(std::string(line).size()) - 5);
+    }
+    ASSERT_EQ(std::fseek(f, 0, SEEK_END), 0);
+    EXPECT_EQ(std::ftell(f), static_cast<long>(text.size()));
+    std::fclose(f);
+
+    // Reading, then writing at the place reached, in one stream.
+    testutil::write_file(tmp / "RW.TXT", "one\r\ntwo\r\n");
+    f = dos::fopen("rw.txt", "r+");
+    ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
+    ASSERT_EQ(std::fseek(f, 0, SEEK_CUR), 0);
+    std::fputs("TWO\n", f);
+    std::fclose(f);
+    EXPECT_EQ(testutil::read_file(tmp / "RW.TXT"), "one\r\nTWO\r\n");
 }
 
 TEST_F(Files, TextModeWritesLfAsCrLf) {
