@@ -1,0 +1,60 @@
+#include "dos/nofollow.h"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "dos/drives.h"
+#include "tests/support/testutil.h"
+
+namespace {
+
+using testutil::TempDir;
+
+class NoFollow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char buf[4096];
+        saved_ = ::getcwd(buf, sizeof buf);
+        testutil::make_dirs(tmp / "p");
+        dos::init_drives("C=" + tmp / "c" + ";D=" + tmp / "p", tmp / "p");
+    }
+    void TearDown() override { (void)::chdir(saved_.c_str()); }
+    TempDir tmp;
+    std::string saved_;
+};
+
+TEST_F(NoFollow, CreatesAnewOrEmptiesTheExistingFile) {
+    std::string host;
+    int fd = dos::create_no_follow("\\list.dat", host);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(host, tmp / "p/LIST.DAT");
+    ASSERT_EQ(::write(fd, "x", 1), 1);
+    ::close(fd);
+    testutil::write_file(tmp / "p/LIST.DAT", "old content");
+    fd = dos::create_no_follow("D:\\LIST.DAT", host);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_EQ(testutil::read_file(tmp / "p/LIST.DAT"), "");
+}
+
+// A link, a FIFO or a directory in the file's place is refused, without
+// blocking and without touching what a link points at.
+TEST_F(NoFollow, RefusesWhatIsNoRegularFile) {
+    testutil::write_file(tmp / "victim", "keep");
+    ASSERT_EQ(::symlink((tmp / "victim").c_str(), (tmp / "p/list.dat").c_str()), 0);
+    ASSERT_EQ(::symlink((tmp / "nowhere").c_str(), (tmp / "p/DANGLE.DAT").c_str()), 0);
+    ASSERT_EQ(::mkfifo((tmp / "p/PIPE.DAT").c_str(), 0644), 0);
+    testutil::make_dirs(tmp / "p/DIR.DAT");
+    for (const char* name : {"\\LIST.DAT", "\\dangle.dat", "\\PIPE.DAT", "\\DIR.DAT"}) {
+        std::string host;
+        errno = 0;
+        EXPECT_EQ(dos::create_no_follow(name, host), -1) << name;
+        EXPECT_NE(errno, 0) << name;
+    }
+    EXPECT_EQ(testutil::read_file(tmp / "victim"), "keep");
+    EXPECT_FALSE(testutil::file_exists(tmp / "nowhere"));
+}
+
+}  // namespace
