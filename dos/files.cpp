@@ -240,7 +240,11 @@ std::FILE* fopen_host(const std::string& host, const char* mode) {
     }
     if (!m.text) {
         std::FILE* f = ::fdopen(fd, (m.c_mode + "b").c_str());
-        if (!f) ::close(fd);
+        if (!f) {
+            int e = errno;
+            ::close(fd);
+            errno = e;
+        }
         return f;
     }
     auto* cookie = new TextCookie;
@@ -249,8 +253,10 @@ std::FILE* fopen_host(const std::string& host, const char* mode) {
     cookie_io_functions_t io{text_read, text_write, text_seek, text_close};
     std::FILE* f = ::fopencookie(cookie, m.c_mode.c_str(), io);
     if (!f) {
+        int e = errno;
         ::close(fd);
         delete cookie;
+        errno = e;
         return nullptr;
     }
     if (m.flags & O_APPEND) std::fseek(f, 0, SEEK_END);
