@@ -23,6 +23,7 @@ struct TextCookie {
     std::string raw;          // raw bytes read, cut at a Ctrl-Z
     size_t raw_pos = 0;       // the first raw byte not translated yet
     size_t raw_end = 0;
+    size_t raw_read = 0;      // raw bytes the last read took from the file, a Ctrl-Z and after included
     bool readable = false;    // the descriptor can be read: positions are places in the text
     off64_t text_pos = 0;     // the place in the text that the next read or write has
 };
@@ -38,7 +39,7 @@ int refill(TextCookie& t) {
     while (n < 0 && errno == EINTR);
     if (n < 0) return -1;
     t.raw_pos = 0;
-    t.raw_end = static_cast<size_t>(n);
+    t.raw_end = t.raw_read = static_cast<size_t>(n);
     if (const void* z = std::memchr(t.raw.data(), '\x1a', t.raw_end)) {
         t.raw_end = static_cast<size_t>(static_cast<const char*>(z) - t.raw.data());
         t.at_ctrl_z = true;
@@ -157,12 +158,14 @@ bool scan_text(int fd, off64_t target, off64_t& raw, off64_t& text) {
 // it. A write-only stream cannot be walked: its positions are file offsets.
 int text_seek(void* c, off64_t* pos, int whence) {
     auto* t = static_cast<TextCookie*>(c);
-    if (whence == SEEK_CUR && *pos == 0) {   // asking the place moves nothing
-        *pos = t->text_pos;
-        return 0;
-    }
     off64_t target = *pos, raw = 0;
-    if (!t->readable) {
+    if (whence == SEEK_CUR && *pos == 0) {
+        // The place stays; the descriptor steps back over the raw bytes held
+        // here, so what comes next (a read or a write) starts at the place.
+        off64_t held = static_cast<off64_t>(t->raw_read - t->raw_pos) + (t->pending_cr ? 1 : 0);
+        if (held > 0 && ::lseek64(t->fd, -held, SEEK_CUR) < 0) return -1;
+        target = t->text_pos;
+    } else if (!t->readable) {
         raw = ::lseek64(t->fd, *pos, whence);
         if (raw < 0) return -1;
         target = raw;
@@ -185,7 +188,7 @@ int text_seek(void* c, off64_t* pos, int whence) {
         raw += target - text;   // past the end of the text: as far past its end
         if (::lseek64(t->fd, raw, SEEK_SET) < 0) return -1;
     }
-    t->raw_pos = t->raw_end = 0;
+    t->raw_pos = t->raw_end = t->raw_read = 0;
     t->pending_cr = false;
     t->at_ctrl_z = false;
     t->text_pos = target;

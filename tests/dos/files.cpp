@@ -130,6 +130,18 @@ TEST_F(Files, TextModeTellAndSeekKeepTheText) {
     std::fputs("TWO\n", f);
     std::fclose(f);
     EXPECT_EQ(testutil::read_file(tmp / "RW.TXT"), "one\r\nTWO\r\n");
+
+    // The same where the stream's buffer ends right at the place reached.
+    testutil::write_file(tmp / "RW.TXT", "aaaaaaa\r\nbbbbbbb\r\nccccccc\r\nd\r\n");
+    f = dos::fopen("rw.txt", "r+");
+    char small[16];
+    std::setvbuf(f, small, _IOFBF, sizeof small);
+    ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
+    ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
+    ASSERT_EQ(std::fseek(f, 0, SEEK_CUR), 0);
+    std::fputs("CCCCCCC\n", f);
+    std::fclose(f);
+    EXPECT_EQ(testutil::read_file(tmp / "RW.TXT"), "aaaaaaa\r\nbbbbbbb\r\nCCCCCCC\r\nd\r\n");
 }
 
 TEST_F(Files, TextModeWritesLfAsCrLf) {
