@@ -2,7 +2,8 @@
 //
 // Modes are the C library's with DOS's 't' and 'b': a mode without 'b' is
 // text mode. Text mode reads CR LF as LF and stops at Ctrl-Z, and writes each
-// LF as CR LF. Binary mode is untouched.
+// LF as CR LF. Binary mode is untouched. A text stream that can be read
+// counts its positions (ftell, fseek) as places in the text as read.
 #pragma once
 
 #include <cstdio>
