@@ -55,21 +55,28 @@ bool wait_for_file_text(const std::string& path, const std::string& text, int se
     return false;
 }
 
+bool tmux_missing() { return testutil::run({"/usr/bin/env", "tmux", "-V"}).exit_code != 0; }
+
+// Starts shelldemo in an 80x25 tmux session in the directory, with a stand-in
+// shell, after saving the terminal's modes in modes.before. The shell runs
+// without job control, so it stays in the program's process group and a
+// Ctrl-C typed in it reaches the waiting program too.
+testutil::RunResult start_demo(Tmux& tm, const testutil::TempDir& t, std::vector<std::string> extra) {
+    testutil::write_file(t / "shell", "#!/bin/sh\nexec /bin/sh +m\n");
+    ::chmod((t / "shell").c_str(), 0755);
+    std::vector<std::string> args = {"new-session", "-d", "-s", "demo", "-x", "80", "-y", "25", "-c", t.path(),
+                                     "/bin/sh", "-c", "stty -g > modes.before; exec \"$@\"", "sh",
+                                     "env", "QPT_SHELL=" + t / "shell", "QPT_BACKEND=terminal"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return tm.tmux(args);
+}
+
 TEST(ShellSmoke, ShellStartsAndReturnsInATerminal) {
-    if (testutil::run({"/usr/bin/env", "tmux", "-V"}).exit_code != 0) GTEST_SKIP() << "tmux is not installed";
+    if (tmux_missing()) GTEST_SKIP() << "tmux is not installed";
     testutil::TempDir t;
     const std::string marks = t / "marks";
-    // The shell without job control stays in the program's process group, so
-    // a Ctrl-C typed in it reaches the waiting program too.
-    testutil::write_file(t / "shell", "#!/bin/sh\nexec /bin/sh +m\n");
-    ASSERT_EQ(::chmod((t / "shell").c_str(), 0755), 0);
     Tmux tm(t / "tmux.sock");
-    // The terminal's modes before the program starts, to compare with those
-    // the shell gets.
-    auto started = tm.tmux({"new-session", "-d", "-s", "demo", "-x", "80", "-y", "25", "-c", t.path(),
-                            "/bin/sh", "-c", "stty -g > modes.before; exec \"$@\"", "sh",
-                            "env", "QPT_SHELL=" + t / "shell", "QPT_BACKEND=terminal", "SHELL=/bin/false",
-                            std::string(QPT_BIN_DIR) + "/shelldemo", marks});
+    auto started = start_demo(tm, t, {"SHELL=/bin/false", std::string(QPT_BIN_DIR) + "/shelldemo", marks});
     ASSERT_EQ(started.exit_code, 0) << started.err;
 
     std::string seen;
@@ -103,16 +110,11 @@ TEST(ShellSmoke, ShellStartsAndReturnsInATerminal) {
 // A shell opened before the first screen, after a key check has put the
 // terminal in single-key mode, still gets the terminal's own modes.
 TEST(ShellSmoke, ShellBeforeTheFirstScreen) {
-    if (testutil::run({"/usr/bin/env", "tmux", "-V"}).exit_code != 0) GTEST_SKIP() << "tmux is not installed";
+    if (tmux_missing()) GTEST_SKIP() << "tmux is not installed";
     testutil::TempDir t;
     const std::string marks = t / "marks";
-    testutil::write_file(t / "shell", "#!/bin/sh\nexec /bin/sh +m\n");
-    ASSERT_EQ(::chmod((t / "shell").c_str(), 0755), 0);
     Tmux tm(t / "tmux.sock");
-    auto started = tm.tmux({"new-session", "-d", "-s", "demo", "-x", "80", "-y", "25", "-c", t.path(),
-                            "/bin/sh", "-c", "stty -g > modes.before; exec \"$@\"", "sh",
-                            "env", "QPT_SHELL=" + t / "shell", "QPT_BACKEND=terminal",
-                            std::string(QPT_BIN_DIR) + "/shelldemo", marks, "shell-first"});
+    auto started = start_demo(tm, t, {std::string(QPT_BIN_DIR) + "/shelldemo", marks, "shell-first"});
     ASSERT_EQ(started.exit_code, 0) << started.err;
 
     std::string seen;
