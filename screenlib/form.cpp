@@ -407,6 +407,8 @@ int FieldEditor::run() {
 
 }  // namespace
 
+int edit_field(screen_field& field) { return FieldEditor(field).run(); }
+
 void show_field(screen_field& field, int attr) {
     show_with(field, attr, field.options & OPT_VALUE_RIGHT, field.options & OPT_VALUE_KEEP_LEADING);
 }
