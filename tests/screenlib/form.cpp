@@ -146,6 +146,7 @@ TEST_F(Editor, KeyHelpLineByHelpAndChoices) {
         SCOPED_TRACE(c.line);
         formtest::reset_library_states();
         FieldSpec spec = abcd();
+        spec.value = "";   // a blank text needs no choice to match
         spec.help = c.help;
         spec.state = c.state;
         auto f = make_field(spec);
