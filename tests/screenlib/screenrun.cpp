@@ -3,7 +3,9 @@
 // returned, the values, the snapshots and the field-value store.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "common/program_exit.h"
@@ -41,7 +43,18 @@ const char* const kTwoPages =
     "H,2,1,\"Other\",1,14,10,5,40\n"
     "F,16,20,6,4,\"two\",,,,0,0\n"
     "H,3,1,\"A long title\",0,0,30,4,4\n"
-    "F,1,31,2,4,\"t\",,,,0,0\n";
+    "F,1,31,2,4,\"t\",,,,0,0\n"
+    "* ten choices in a list of four rows; numbers 1..99 to choose from; a\n"
+    "* field low on the screen\n"
+    "H,4,1,\"Lists\",1,2,2,22,70\n"
+    "F,4,10,8,4,\"\",,,FIELD.HLP,0,0\n"
+    "W,6,10,6,20,0,1,10,0\n"
+    "C,\"ONE\"\nC,\"TWO\"\nC,\"THREE\"\nC,\"FOUR\"\nC,\"FIVE\"\n"
+    "C,\"SIX\"\nC,\"SEVEN\"\nC,\"EIGHT\"\nC,\"NINE\"\nC,\"TEN\"\n"
+    "F,4,40,5,1,\"\",1,99,,0,0\n"
+    "W,6,40,4,12,0,1,2,0\n"
+    "C,\"500\"\nC,\"5\"\n"
+    "F,18,10,8,4,\"\",,,FIELD.HLP,0,0\n";
 
 class ScreenRunner : public ::testing::Test {
 protected:
@@ -354,6 +367,143 @@ TEST_F(ScreenRunner, SetUpMakesTheStoreAndShutdownRemovesIt) {
     EXPECT_EQ(scr_lib_exit(), 0);
     EXPECT_FALSE(testutil::file_exists(tmp / "c/WORK/STRINGS.KVT"));
     EXPECT_EQ(dos::get_cwd(), "C:\\WORK");
+}
+
+// The list rows of a snapshot: each row's text and whether it is the
+// highlighted one.
+struct ListView {
+    std::vector<std::string> rows;
+    int highlighted = -1;
+};
+
+ListView list_view(const snapshot::Screen& s, int top, int col, int rows, int width) {
+    ListView v;
+    for (int r = 0; r < rows; ++r) {
+        std::string text = formtest::cells(s, top + r, col, width);
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        v.rows.push_back(text);
+        if (s.attr[static_cast<std::size_t>(top + r)][static_cast<std::size_t>(col)] == kit_attribute_byte(ATTR_TEXT_SELECTED))
+            v.highlighted = r;
+    }
+    return v;
+}
+
+class FieldLists : public ScreenRunner {};
+
+TEST_F(FieldLists, ListKeysOnTenChoicesInFourRows) {
+    load("F8 PgDn End Home Down Down Down Down Up Up Up Up PgDn PgDn PgDn PgUp Enter Esc \"y\"", 4);
+    EXPECT_EQ(run(), KEY_ESC);
+    auto s = screens();
+    ASSERT_EQ(s.size(), 19u);
+    using Rows = std::vector<std::string>;
+    struct Want {
+        int screen;
+        Rows rows;
+        int highlighted;
+    } wants[] = {
+        {1, {"ONE", "TWO", "THREE", "FOUR"}, 0},      // F8: the first choice
+        {2, {"FIVE", "SIX", "SEVEN", "EIGHT"}, 0},    // PgDn from the first: the fifth on top
+        {3, {"SEVEN", "EIGHT", "NINE", "TEN"}, 3},    // End: the tenth on the bottom row
+        {4, {"ONE", "TWO", "THREE", "FOUR"}, 0},      // Home
+        {7, {"ONE", "TWO", "THREE", "FOUR"}, 3},      // Down three times
+        {8, {"TWO", "THREE", "FOUR", "FIVE"}, 3},     // Down at the bottom row scrolls
+        {11, {"TWO", "THREE", "FOUR", "FIVE"}, 0},    // Up three times
+        {12, {"ONE", "TWO", "THREE", "FOUR"}, 0},     // Up at the top row scrolls
+        {13, {"FIVE", "SIX", "SEVEN", "EIGHT"}, 0},   // PgDn
+        {14, {"SEVEN", "EIGHT", "NINE", "TEN"}, 0},   // PgDn stops where the last is on the bottom
+        {15, {"SEVEN", "EIGHT", "NINE", "TEN"}, 3},   // PgDn on the last page: the last choice
+        {16, {"THREE", "FOUR", "FIVE", "SIX"}, 0},    // PgUp: a window height above the top row
+    };
+    for (const Want& w : wants) {
+        ListView v = list_view(s[static_cast<std::size_t>(w.screen)], 7, 11, 4, 18);
+        EXPECT_EQ(v.rows, w.rows) << "screen " << w.screen;
+        EXPECT_EQ(v.highlighted, w.highlighted) << "screen " << w.screen;
+        EXPECT_EQ(s[static_cast<std::size_t>(w.screen)].cursor_row, 4) << "the cursor stays in the field";
+    }
+    EXPECT_EQ(formtest::cells(s[17], 4, 10, 8), "THREE   ");
+    EXPECT_EQ(table[0]->choices->chosen, 2);
+    EXPECT_EQ(formtest::cells(s[17], 7, 11, 5), "     ") << "Enter took the list down";
+    EXPECT_EQ(s[17].cursor_col, 40) << "and the form went on to the next field";
+}
+
+TEST_F(FieldLists, ChoiceTakenWithEnterIsCheckedAtOnce) {
+    // 500 is refused by the limits: the list stays open; 5 is taken.
+    load("Tab F8 Enter Esc Down Enter Esc \"y\"", 4);
+    EXPECT_EQ(run(), KEY_ESC);
+    auto s = screens();
+    ASSERT_EQ(s.size(), 8u);
+    EXPECT_EQ(formtest::cells(s[3], 24, 1, 30), " Low limit = 1 High limit = 99");
+    EXPECT_EQ(list_view(s[4], 7, 41, 2, 10).rows, (std::vector<std::string>{"500", "5"}))
+        << "the list stays open after the refusal";
+    EXPECT_EQ(formtest::cells(s[6], 4, 40, 5), "5    ");
+    EXPECT_EQ(table[1]->number.as_long, 5);
+}
+
+TEST_F(FieldLists, ATextNoChoiceMatchesOpensTheList) {
+    load("\"SEVENTY\" Tab Esc Esc", 4);
+    EXPECT_EQ(run(), -1099);
+    auto s = screens();
+    ASSERT_GE(s.size(), 10u);
+    EXPECT_EQ(formtest::cells(s[8], 24, 1, 36), "Entry must exist in choice help list");
+}
+
+TEST_F(FieldLists, OpenAtOnceAndEscAfterList) {
+    load("Esc", 4);
+    table[0]->state |= ST_OPEN_CHOICES | ST_ESC_AFTER_LIST;
+    EXPECT_EQ(run(), KEY_ESC);
+    auto s = screens();
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(list_view(s[0], 7, 11, 4, 18).highlighted, 0) << "the list is open at the first key";
+
+    load("\"x\" Esc", 4);
+    table[0]->state |= ST_OPEN_CHOICES;
+    EXPECT_EQ(run(), -1099);
+    s = screens();
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_EQ(formtest::cells(s[0], 4, 10, 1), " ") << "F8 leaves the first-key state";
+    EXPECT_EQ(formtest::cells(s[2], 7, 11, 5), "     ") << "Esc closed the list only";
+    EXPECT_EQ(formtest::cells(s[2], 4, 10, 2), "x ");
+}
+
+TEST_F(FieldLists, HelpWindowsByTheFieldsRow) {
+    testutil::write_file(tmp / "c/QPT2/KEYS.HLP", "the keys\r\n");
+    testutil::write_file(tmp / "c/QPT2/FIELD.HLP", "field help\r\n");
+    testutil::write_file(tmp / "c/QPT2/CHOICE3.HLP", "third choice\r\n");
+    load("AltK Esc AltH Esc F8 Down Down AltH Esc Esc ShiftTab AltK Esc AltH Esc Esc", 4);
+    table[0]->choices->help_names.assign(10, std::nullopt);
+    table[0]->choices->help_names[2] = "CHOICE3.HLP";
+    EXPECT_EQ(run(), KEY_ESC);
+    auto s = screens();
+    ASSERT_EQ(s.size(), 16u);
+    // Row 4: the bottom window (its first text row is 14); row 18: the top
+    // one (row 2). The cursor goes back to the field after each.
+    EXPECT_EQ(formtest::cells(s[1], 14, 1, 8), "the keys");
+    EXPECT_EQ(formtest::cells(s[3], 14, 1, 10), "field help");
+    EXPECT_EQ(formtest::cells(s[8], 14, 1, 12), "third choice") << "the selected choice's help";
+    EXPECT_EQ(formtest::cells(s[12], 2, 1, 8), "the keys");
+    EXPECT_EQ(formtest::cells(s[14], 2, 1, 10), "field help");
+    EXPECT_EQ(s[2].cursor_row, 4);
+    EXPECT_EQ(s[2].cursor_col, 10);
+    EXPECT_EQ(s[13].cursor_row, 18);
+}
+
+TEST_F(FieldLists, ShellForTheFieldWindow) {
+    testutil::write_file(tmp / "shell", "#!/bin/sh\nexit 0\n");
+    ::chmod((tmp / "shell").c_str(), 0755);
+    ::setenv("QPT_SHELL", (tmp / "shell").c_str(), 1);
+    qpt::reload_settings();
+    ASSERT_EQ(dos::change_dir("C:\\WORK"), 0);   // the shell starts in the current directory
+    load("Right AltX Esc", 4);
+    EXPECT_EQ(run(), KEY_ESC);
+    ::unsetenv("QPT_SHELL");
+    qpt::reload_settings();
+    std::string log = kit_test_log();
+    EXPECT_NE(log.find("== shell " + (tmp / "shell") + " =="), std::string::npos);
+    auto s = screens();
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_EQ(s[2].cursor_row, 4);
+    EXPECT_EQ(s[2].cursor_col, 11) << "the cursor is back in the field";
+    EXPECT_EQ(formtest::cells(s[2], 2, 35, 5), "Lists") << "the screen is back";
 }
 
 }  // namespace
