@@ -370,10 +370,13 @@ void read_back_values(const screen_cache_entry& e) {
     const store_entry* old = saved_entry(e.file, e.screen, header);
     if (!old || !block_fits(old->offset, old->length, total_width(e))) return;
     if (std::fseek(f.get(), old->offset, SEEK_SET) != 0) return;
+    // A field read short keeps its default, as do the fields after it.
+    char bytes[kit::KIT_SCREEN_COLS];
     for (int i = 0; i < e.total_fields; ++i) {
         screen_field& field = *e.fields[i];
         std::size_t n = static_cast<std::size_t>(field.width);
-        if (std::fread(field.value, 1, n, f.get()) != n) return;
+        if (n > sizeof bytes || std::fread(bytes, 1, n, f.get()) != n) return;
+        std::memcpy(field.value, bytes, n);
     }
 }
 
