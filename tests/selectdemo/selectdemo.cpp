@@ -11,7 +11,8 @@
 // An argument "-" stands for a null text. On result 25 (flag 1) the working
 // list is printed, the NAMEs are taken out with remove_listed_file and the
 // selector is called again. --fail-alloc makes node and directory-record
-// allocations fail after N.
+// allocations fail after N; --start PATH PATTERN passes the files that
+// get_pf_lst lists, all of them selected, as the starting list of a pick.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +37,7 @@ void print_list(const char* what, const scr::file_node* head) {
 const char* text_arg(const char* arg) { return std::strcmp(arg, "-") == 0 ? nullptr : arg; }
 
 int usage() {
-    std::fprintf(stderr, "usage: selectdemo [--fail-alloc N] savlint|plotq|get PATH PATTERN|"
+    std::fprintf(stderr, "usage: selectdemo [--fail-alloc N] [--start PATH PATTERN] savlint|plotq|get PATH PATTERN|"
                          "pick PATH EXT TITLE NF NC EF EC MAX FLAGS [NAME...]\n");
     return 2;
 }
@@ -44,9 +45,19 @@ int usage() {
 int run(int argc, char** argv) {
     int i = 1;
     long fail_after = -1;
-    if (i + 1 < argc && std::strcmp(argv[i], "--fail-alloc") == 0) {
-        fail_after = std::strtol(argv[i + 1], nullptr, 10);
-        i += 2;
+    const char* start_path = nullptr;
+    const char* start_pattern = nullptr;
+    for (;;) {
+        if (i + 1 < argc && std::strcmp(argv[i], "--fail-alloc") == 0) {
+            fail_after = std::strtol(argv[i + 1], nullptr, 10);
+            i += 2;
+        } else if (i + 2 < argc && std::strcmp(argv[i], "--start") == 0) {
+            start_path = argv[i + 1];
+            start_pattern = argv[i + 2];
+            i += 3;
+        } else {
+            break;
+        }
     }
     if (i >= argc) return usage();
     std::string mode = argv[i++];
@@ -56,8 +67,12 @@ int run(int argc, char** argv) {
 
     kit::kit_start();
     scr::scr_lib_init("C:\\QPT2");
-    scr::test_fail_allocations_after(fail_after);
     scr::file_node* list = nullptr;
+    if (start_path) {
+        std::printf("start %d\n", scr::get_pf_lst(&list, start_path, start_pattern));
+        for (scr::file_node* n = list; n; n = n->next) scr::set_flag_bit(&n->flags, scr::FLAG_SELECTED);
+    }
+    scr::test_fail_allocations_after(fail_after);
     int r;
     if (mode == "get") {
         r = scr::get_pf_lst(&list, text_arg(rest[0]), text_arg(rest[1]));
