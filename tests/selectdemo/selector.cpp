@@ -21,12 +21,11 @@ struct DemoRun {
     std::string out;
     std::string err;
     snapshot::Log log;
+    std::string raw_log;
     // The last screen, and the screen at a given key read.
     const snapshot::Screen& last() const { return log.screens.back(); }
 };
 
-// The list page's inner row r (0..15) as shown, from inner column 0.
-std::string list_row(const snapshot::Screen& s, int r) { return s.text[7 + r].substr(3, 76 * 3); }
 
 // A row of the screen from a column, the box-drawing characters counted as
 // one column each.
@@ -91,7 +90,10 @@ protected:
         out.code = r.exit_code;
         out.out = r.out;
         out.err = r.err;
-        if (testutil::file_exists(tmp / "log")) out.log = snapshot::parse(testutil::read_file(tmp / "log"));
+        if (testutil::file_exists(tmp / "log")) {
+            out.raw_log = testutil::read_file(tmp / "log");
+            out.log = snapshot::parse(out.raw_log);
+        }
         return out;
     }
     // The pick as the print queue calls it, from the path.
@@ -190,6 +192,157 @@ TEST_F(Selector, ListPageLayoutAndBorder) {
     EXPECT_EQ(cols(h, 7, 2, 76), std::string(67, ' ') + "3 files  ");
     EXPECT_EQ(cols(h, 8, 2, 36), "   A         B         C            ");
     EXPECT_EQ(cols(h, 6, 1, 78), "┌──1 directories" + dashes(53) + "3 files─┐");
+}
+
+// The first item of the list page's inner row r, as shown.
+std::string first_item(const snapshot::Screen& s, int r) {
+    std::string item = cols(s, 7 + r, 3, 12);
+    while (!item.empty() && item.back() == ' ') item.pop_back();
+    return item;
+}
+
+// The cursor as (inner row, item column) of the list page, 0,8,0,3 layout.
+std::pair<int, int> list_cursor(const snapshot::Screen& s) { return {s.cursor_row - 7, (s.cursor_col - 3) / 15}; }
+using Cursor = std::pair<int, int>;
+
+// One directory, the files numbered from F000.DBF: rows 1..n of the page are
+// the header row and (n - 1) rows of five files.
+TEST_F(Selector, PagingOnSixteenAndFortyRows) {
+    generated("P", 15 * 5);
+    DemoRun r = pick("\"D:\\P\" F10 PgDn End Esc");
+    ASSERT_EQ(r.code, 0) << r.err;
+    size_t n = r.log.screens.size();
+    for (size_t k = n - 3; k < n; ++k) {
+        EXPECT_EQ(cols(r.log.screens[k], 7, 3, 4), "D:\\P");
+        EXPECT_EQ(first_item(r.log.screens[k], 15), "F070.DBF");
+        EXPECT_EQ(list_cursor(r.log.screens[k]), Cursor(1, 0));
+    }
+
+    generated("P", 39 * 5);
+    r = pick("\"D:\\P\" F10 PgDn PgDn PgUp Home End Esc");
+    n = r.log.screens.size();
+    auto top = [&](size_t from_end) { return first_item(r.log.screens[n - from_end], 0); };
+    EXPECT_EQ(top(6), "D:\\P");      // rows 1 to 16
+    EXPECT_EQ(top(5), "F070.DBF");    // rows 16 to 31
+    EXPECT_EQ(top(4), "F115.DBF");    // rows 31 to 40 are not full: 25 to 40
+    EXPECT_EQ(first_item(r.log.screens[n - 4], 15), "F190.DBF");
+    EXPECT_EQ(top(3), "F040.DBF");    // rows 10 to 25
+    EXPECT_EQ(top(2), "D:\\P");      // Home
+    EXPECT_EQ(top(1), "F115.DBF");    // End
+    EXPECT_EQ(list_cursor(r.log.screens[n - 1]), Cursor(0, 0));   // the first file of the last page
+    EXPECT_EQ(list_cursor(r.log.screens[n - 6]), Cursor(1, 0));
+}
+
+TEST_F(Selector, MovesStopAtTheEnds) {
+    files({"P/A.DBF", "P/B.DBF", "P/C.DBF"});
+    DemoRun r = pick("\"D:\\P\" F10 Left Up Right Right Right Down Tab ShiftTab Esc");
+    ASSERT_EQ(r.code, 0) << r.err;
+    size_t n = r.log.screens.size();
+    std::vector<Cursor> seen;
+    for (size_t k = n - 9; k < n; ++k) seen.push_back(list_cursor(r.log.screens[k]));
+    EXPECT_EQ(seen, (std::vector<Cursor>{{1, 0}, {1, 0}, {1, 0}, {1, 1}, {1, 2}, {1, 2}, {1, 2}, {1, 2}, {1, 1}}));
+}
+
+TEST_F(Selector, UpAndDownAcrossDirectories) {
+    generated("P/L1", 7);
+    files({"P/L2/X0.DBF", "P/L2/X1.DBF", "P/L2/X2.DBF"});
+    // Rows: L1, F000-F004, F005-F006, L2, X0-X2.
+    DemoRun r = pick("\"D:\\P\\L*\" F10 Down Down Right Right Up Up Down Down Left Esc");
+    ASSERT_EQ(r.code, 0) << r.err;
+    size_t n = r.log.screens.size();
+    std::vector<Cursor> seen;
+    for (size_t k = n - 10; k < n; ++k) seen.push_back(list_cursor(r.log.screens[k]));
+    EXPECT_EQ(seen, (std::vector<Cursor>{{1, 0}, {2, 0}, {4, 0}, {4, 1}, {4, 2},
+                                         {2, 1},      // the last file of the shorter row above
+                                         {1, 1}, {2, 1}, {4, 1}, {4, 0}}));
+}
+
+TEST_F(Selector, ScrollingKeepsTheCursorOnFiles) {
+    generated("P/L1", 5 * 16);
+    files({"P/L2/X0.DBF"});
+    // Down through the first directory scrolls the page a row at a time;
+    // into the next directory it scrolls by two (its header and its row).
+    std::string keys = "\"D:\\P\\L*\" F10";
+    for (int i = 0; i < 16; ++i) keys += " Down";
+    keys += " Up Up Esc";
+    DemoRun r = pick(keys);
+    ASSERT_EQ(r.code, 0) << r.err;
+    size_t n = r.log.screens.size();
+    const snapshot::Screen& bottom = r.log.screens[n - 3];
+    EXPECT_EQ(first_item(bottom, 15), "X0.DBF");
+    EXPECT_EQ(first_item(bottom, 14), "D:\\P\\L2");
+    EXPECT_EQ(first_item(bottom, 0), "F010.DBF");
+    EXPECT_EQ(list_cursor(bottom), Cursor(15, 0));
+    EXPECT_EQ(list_cursor(r.log.screens[n - 2]), Cursor(13, 0));
+    // Back up to the top row, then the page scrolls back a row.
+    std::string up = "\"D:\\P\\L*\" F10";
+    for (int i = 0; i < 16; ++i) up += " Down";
+    for (int i = 0; i < 15; ++i) up += " Up";
+    up += " Esc";
+    r = pick(up);
+    n = r.log.screens.size();
+    EXPECT_EQ(first_item(r.last(), 0), "F005.DBF");
+    EXPECT_EQ(list_cursor(r.last()), Cursor(0, 0));
+}
+
+TEST_F(Selector, MarkingAndItsMessages) {
+    files({"P/A.DBF", "P/B.DBF", "P/N.TXT"});
+    // Enter on a file of another extension: the message, nothing selected;
+    // the next key redraws the key line and acts.
+    DemoRun r = pick("\"D:\\P\" Tab \"*.*\" F10 Right Right Enter Esc Left Enter Left Left CtrlEnter F10");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "result -68\nlist\nD:\\P|A.DBF|A002\n|B.DBF|8000\n");
+    EXPECT_EQ(screens_showing(r, "File with Invalid Extension to Select/Deselect"), 1);
+    size_t n = r.log.screens.size();
+    EXPECT_EQ(r.log.screens[n - 5].at(24, 0, 10), "Alt-H Help");   // the key after it redrew the line
+    EXPECT_EQ(list_cursor(r.log.screens[n - 5]), Cursor(1, 1));
+    EXPECT_EQ(list_cursor(r.log.screens[n - 1]), Cursor(1, 0));   // Ctrl-Enter in the last row
+
+    // F10 with nothing selected asks; N goes on, Y leaves with no list.
+    r = pick("\"D:\\P\" F10 F10 \"n\" F10 \"y\"");
+    EXPECT_EQ(r.out, "result -68\nlist\n");
+    EXPECT_EQ(screens_showing(r, "No files selected.  Do you still wish to exit? (Y/N)"), 2);
+    // Esc leaves with the selected files.
+    r = pick("\"D:\\P\" F10 Right Enter Esc");
+    EXPECT_EQ(r.out, "result 27\nlist\nD:\\P|B.DBF|A001\n");
+}
+
+TEST_F(Selector, SelectionMaximum) {
+    files({"P/A.DBF", "P/B.DBF", "P/C.DBF"});
+    // The second selection is refused until the first is undone.
+    DemoRun r = pick("\"D:\\P\" F10 Enter Enter Esc Left Enter Enter F10", "D:\\P", "DBF", "1");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(screens_showing(r, "Too many files selected!"), 1);
+    EXPECT_EQ(r.out, "result -68\nlist\nD:\\P|B.DBF|A001\n");
+    // A select action over many files stops at the first refused one.
+    r = pick("\"D:\\P\" F10 F2 Tab Tab \"S\" F10 Esc F10", "D:\\P", "DBF", "2");
+    EXPECT_EQ(screens_showing(r, "Too many files selected!"), 1);
+    EXPECT_EQ(r.out, "result -68\nlist\nD:\\P|A.DBF|A002\n|B.DBF|8000\n");
+}
+
+TEST_F(Selector, RemoveUnselectedAndSort) {
+    files({"Z/A.DBF", "Z/B.DBF", "A/C.DBF"});
+    // F5 that removes every file: the operator is on screen 1, whose
+    // letter is D again.
+    DemoRun r = pick("\"D:\\Z\" F10 F5 \"y\" Esc");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "result 27\nlist\n");
+    EXPECT_EQ(cols(r.last(), 3, 42, 1), "D");
+    EXPECT_TRUE(shows(r.last(), "0 directories"));
+    // F5 answered N keeps the list; F6 sorts the directories by path.
+    r = pick("\"D:\\Z\" F10 F1 BackTab BackTab \"D:\\A\" F10 F5 \"n\" F6 Esc");
+    EXPECT_EQ(first_item(r.log.screens[r.log.screens.size() - 2], 0), "D:\\Z");
+    EXPECT_EQ(first_item(r.last(), 0), "D:\\A");
+    EXPECT_EQ(first_item(r.last(), 2), "D:\\Z");
+}
+
+TEST_F(Selector, HelpKeysAndShell) {
+    files({"P/A.DBF"});
+    DemoRun r = pick("\"D:\\P\" F10 AltH Esc AltK Esc AltX Esc");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_GE(screens_showing(r, "FILE SELECTION"), 1);
+    EXPECT_NE(r.raw_log.find("== shell /bin/true =="), std::string::npos);
+    EXPECT_EQ(list_cursor(r.last()), Cursor(1, 0));
 }
 
 }  // namespace
