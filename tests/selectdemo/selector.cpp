@@ -330,7 +330,7 @@ TEST_F(Selector, RemoveUnselectedAndSort) {
     EXPECT_EQ(cols(r.last(), 3, 42, 1), "D");
     EXPECT_TRUE(shows(r.last(), "0 directories"));
     // F5 answered N keeps the list; F6 sorts the directories by path.
-    r = pick("\"D:\\Z\" F10 F1 BackTab BackTab \"D:\\A\" F10 F5 \"n\" F6 Esc");
+    r = pick("\"D:\\Z\" F10 F1 \"D:\\A\" F10 F5 \"n\" F6 Esc");
     EXPECT_EQ(first_item(r.log.screens[r.log.screens.size() - 2], 0), "D:\\Z");
     EXPECT_EQ(first_item(r.last(), 0), "D:\\A");
     EXPECT_EQ(first_item(r.last(), 2), "D:\\Z");
