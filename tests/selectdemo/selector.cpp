@@ -345,4 +345,118 @@ TEST_F(Selector, HelpKeysAndShell) {
     EXPECT_EQ(list_cursor(r.last()), Cursor(1, 0));
 }
 
+// ---------------------------------------------------------------- screens and actions
+
+TEST_F(Selector, SavlintOpensOnScreenOneWithAnEmptyList) {
+    files({"P/X.DBF"});
+    DemoRun r = demo("Esc", {"savlint"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "get_pf_lst 0\nlisted\nresult 27\nlist\n");
+    const snapshot::Screen& s = r.last();
+    EXPECT_EQ(cols(s, 0, 22, 36), "FILE SELECTION: LOAD OR REMOVE FILES");
+    EXPECT_EQ(cols(s, 2, 12, 4), ".   ");   // the path as given
+    EXPECT_EQ(cols(s, 3, 12, 5), "*.SLV");
+    EXPECT_EQ(cols(s, 3, 42, 1), "D");
+    EXPECT_EQ(cols(s, 6, 28, 23), "Global Save/Load/Verify");
+}
+
+TEST_F(Selector, LoadsAndTheirMerges) {
+    files({"P/L2/B.DBF", "P/L1/A.DBF", "P/LX.DBF", "P/M/C.DBF", "R.DBF"});
+    // A wildcard path loads each matching subdirectory as its own run, in
+    // name order; D: and D:\ load the root's files under "D:".
+    DemoRun r = pick("\"D:\\P\\L*\" F10 F1 \"D:\" F10 F10 \"y\"");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const snapshot::Screen& s = r.log.screens[r.log.screens.size() - 2];
+    EXPECT_EQ(first_item(s, 0), "D:\\P\\L1");
+    EXPECT_EQ(first_item(s, 2), "D:\\P\\L2");
+    EXPECT_EQ(first_item(s, 4), "D:");
+    EXPECT_EQ(first_item(s, 5), "R.DBF");
+    EXPECT_TRUE(shows(s, "3 directories"));
+    r = pick("\"D:\\\" F10 Esc");
+    EXPECT_EQ(first_item(r.last(), 0), "D:");
+
+    // Loading a listed directory again: one run, the new files merged in
+    // name order, the listed file keeps its selection, the run goes last.
+    testutil::write_file(tmp / "d/P/L1/0.DBF", "");
+    r = pick("\"D:\\P\\L1\" Tab \"A*.DBF\" F10 Enter F1 \"D:\\P\\L2\" Tab \"*.DBF\" F10 F1 \"D:\\P\\L1\" F10 F10");
+    EXPECT_EQ(r.out, "result -68\nlist\nD:\\P\\L1|A.DBF|A001\n");
+    const snapshot::Screen& m = r.last();
+    EXPECT_EQ(first_item(m, 0), "D:\\P\\L2");
+    EXPECT_EQ(first_item(m, 2), "D:\\P\\L1");
+    EXPECT_EQ(cols(m, 7 + 3, 3, 21), "0.DBF          A.DBF ");
+    EXPECT_TRUE(shows(m, "2 directories"));
+    EXPECT_TRUE(shows(m, "3 files─┐"));
+}
+
+TEST_F(Selector, EntryChecksAndActionMessages) {
+    files({"P/A.DBF", "P/B.TXT"});
+    struct Case { const char* keys; const char* message; } cases[] = {
+        {"\"D:\\P\\\\X\" F10 Esc Esc", "Invalid Path!"},
+        {"\"D:\\P\" Tab \"*.ABCD\" F10 Esc Esc", "Invalid Pattern!"},
+        {"\"D:\\P\" Tab Tab \"S\" F10 Esc Esc", "Invalid Selection!"},
+        {"\"D:\\P\" Tab Tab \"R\" F10 Esc Esc", "Cannot Remove From Empty List"},
+        {"\"D:\\P\" Tab \"*.SLV\" F10 Esc Esc", "No files matching Path/Pattern."},
+        {"\"D:\\NONE\" F10 Esc Esc", "No files matching Path/Pattern."},
+        {"\"D:\\P\" F10 F2 Tab \"*.TXT\" F10 Esc Esc Esc", "Invalid Pattern!  Extension Does Not Match Default"},   // cut at 50
+        {"\"D:\\P\" F10 F2 Tab Tab \"R\" F10 Esc Esc Esc", "Invalid Selection!"},
+        {"\"D:\\P\" F10 F2 \"D:\\Q\" F10 Esc Esc Esc", "No files matching Path/Pattern."},
+    };
+    for (const auto& c : cases) {
+        DemoRun r = pick(c.keys);
+        EXPECT_EQ(r.code, 0) << c.keys << r.err;
+        EXPECT_EQ(screens_showing(r, c.message), 1) << c.keys;
+    }
+    // A letter typed in lower case is upper-cased by the field check.
+    DemoRun r = pick("\"D:\\P\" Tab Tab \"d\" F10 Esc");
+    EXPECT_TRUE(shows(r.last(), "1 directories")) << r.err;
+}
+
+TEST_F(Selector, SubdirectoryPathTooLong) {
+    std::string deep = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/GG";
+    files({deep + "/LONGNAME/X.DBF", deep + "/S/Y.DBF"});
+    DemoRun r = pick("\"D:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GG\\*\" F10 Esc Esc");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(screens_showing(r, "Path string too long for subdirectory LONGNAME"), 1);
+    EXPECT_TRUE(shows(r.last(), "1 directories"));
+}
+
+TEST_F(Selector, SelectAndDeselectOnScreenTwo) {
+    files({"P/A.DBF", "P/B.DBF", "P/AB.DBF"});
+    // The pattern typed on screen 2 reaches the select action, though
+    // screen 1 is the cache's head.
+    DemoRun r = pick("\"D:\\P\" F10 F2 Tab \"A*.DBF\" F10 F2 Tab \"AB.DBF\" Tab \"D\" F10 F10");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "result -68\nlist\nD:\\P|A.DBF|A001\n");
+    EXPECT_EQ(cols(r.log.screens[r.log.screens.size() - 1], 0, 20, 40), "FILE SELECTION: SELECT OR DESELECT FILES");
+}
+
+TEST_F(Selector, RemoveActionKeepsAValidPage) {
+    files({"P/L1/A.DBF", "P/L1/B.DBF", "P/L2/C.DBF"});
+    // The directory at the page's top goes: the page starts at the next one.
+    DemoRun r = pick("\"D:\\P\\L*\" F10 F1 \"D:\\P\\L1\" Tab Tab \"R\" F10 Esc");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(first_item(r.last(), 0), "D:\\P\\L2");
+    EXPECT_EQ(first_item(r.last(), 1), "C.DBF");
+    EXPECT_EQ(first_item(r.last(), 2), "");
+    EXPECT_TRUE(shows(r.last(), "1 directories"));
+    // The last directory goes too: the list is empty, screen 1 again.
+    r = pick("\"D:\\P\\L2\" F10 F1 Tab Tab \"R\" F10 Esc");
+    EXPECT_EQ(r.out, "result 27\nlist\n");
+    EXPECT_TRUE(shows(r.last(), "0 directories"));
+    EXPECT_EQ(cols(r.last(), 3, 42, 1), "D");
+}
+
+TEST_F(Selector, StartingListSelections) {
+    files({"P/A.DBF", "P/B.DBF", "P/C.TXT", "P/D.DBF"});
+    // Selected files of another extension, and those beyond the maximum,
+    // come back unselected.
+    DemoRun r = demo("Esc Esc", {"--start", "D:\\P", "*.*", "pick", "D:\\P", "DBF", "T", "0", "8", "0", "3", "2", "0"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(screens_showing(r, "Too many files selected!"), 1);
+    EXPECT_EQ(r.out, "start 0\nresult 27\nlist\nD:\\P|A.DBF|A002\n|B.DBF|8000\n");
+    // The first node's dir_text and name give the first file's full name.
+    r = demo("F10", {"--start", "D:\\P", "*.DBF", "pick", "D:\\P", "-", "-", "0", "8", "0", "3", "-1", "0"});
+    EXPECT_EQ(r.out, "start 0\nresult -68\nlist\nD:\\P|A.DBF|A003\n|B.DBF|8000\n|D.DBF|8000\n");
+}
+
 }  // namespace
