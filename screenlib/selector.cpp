@@ -28,7 +28,7 @@ inline constexpr const char* MSG_EMPTY_LIST = "Cannot Remove From Empty List";
 inline constexpr const char* MSG_NO_MATCH = "No files matching Path/Pattern.";
 inline constexpr const char* MSG_NOTHING_NEW = "No Files Matching Path/Pattern.";
 inline constexpr const char* MSG_SUBDIR_TOO_LONG = "Path string too long for subdirectory %s";
-inline constexpr const char* MSG_TOO_FEW_FIELDS = "Screen %d of i_scr999.dsc has fewer than three fields";
+inline constexpr const char* MSG_TOO_FEW_FIELDS = "Screen %d of i_scr999.dsc: fewer than three fields";
 
 inline constexpr const char* STATUS_LOADING = "Loading and Sorting Files . . .";
 inline constexpr const char* STATUS_REMOVING = "Removing Files . . .";

@@ -459,4 +459,93 @@ TEST_F(Selector, StartingListSelections) {
     EXPECT_EQ(r.out, "start 0\nresult -68\nlist\nD:\\P|A.DBF|A003\n|B.DBF|8000\n|D.DBF|8000\n");
 }
 
+// ---------------------------------------------------------------- the road of result 25
+
+TEST_F(Selector, ResumeAfterLoads) {
+    files({"P/A.DBF", "P/B.DBF", "P/C.DBF", "Q/X.DBF"});
+    DemoRun r = pick("F10 F1 \"D:\\Q\" F10 Esc PgDn Enter F10", "D:\\P", "DBF", "-1", "1", {"X.DBF", "P"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "result 25\nworking\nD:\\P|P|2003\n|A.DBF|0000\n|B.DBF|0000\n|C.DBF|0000\n"
+              "removed X.DBF 0\nremoved P 0\n"   // a directory header is no listed file
+              "result 25\nworking\nD:\\P|P|6003\n|A.DBF|4000\n|B.DBF|4000\n|C.DBF|4000\nD:\\Q|Q|2001\n|X.DBF|0000\n"
+              "removed X.DBF 1\nremoved P 0\n"
+              "result -68\nlist\nD:\\P|A.DBF|E001\n");
+    // Nothing new after the second load: the message, then screen 1; the
+    // page, opened again, shows the list as it is now.
+    EXPECT_EQ(screens_showing(r, "No Files Matching Path/Pattern."), 1);
+    const snapshot::Screen& page = r.log.screens[r.log.screens.size() - 2];
+    EXPECT_EQ(first_item(page, 0), "D:\\P");
+    EXPECT_EQ(cols(page, 8, 3, 36), "A.DBF          B.DBF          C.DBF ");
+    EXPECT_EQ(first_item(page, 2), "");
+    EXPECT_TRUE(shows(page, "1 directories"));
+}
+
+TEST_F(Selector, OutOfMemory) {
+    files({"P/A.DBF", "P/B.DBF"});
+    DemoRun r = demo("", {"--fail-alloc", "2", "get", "D:\\P", "*.DBF"});
+    EXPECT_EQ(r.out, "result -2\nlist\n");
+    for (const char* n : {"0", "1", "3"}) {   // the directory, a file, the directory record
+        r = demo("F10", {"--fail-alloc", n, "pick", "D:\\P", "DBF", "-", "0", "8", "0", "3", "-1", "0"});
+        EXPECT_EQ(r.code, 0) << n << r.err;
+        EXPECT_EQ(r.out, "result -2\nlist\n") << n;
+    }
+    // Turning a starting list into the working list.
+    r = demo("", {"--fail-alloc", "0", "--start", "D:\\P", "*.DBF", "pick", "D:\\P", "DBF", "-", "0", "8", "0", "3", "-1", "0"});
+    EXPECT_EQ(r.out, "start 0\nresult -2\nlist\n");
+}
+
+TEST_F(Selector, ScreenWithTooFewFields) {
+    testutil::write_file(tmp / "c/QPT2/I_SCR999.DSC",
+                         "H,1,1,\"ONE\",1,0,0,6,80\nF,2,12,64,4,\"\",,,,0,0\nF,3,12,13,4,\"\",,,,0,0\nF,3,42,1,4,\"\",,,,0,0\n"
+                         "H,2,1,\"TWO\",1,0,0,6,80\nF,2,12,64,4,\"\",,,,0,0\nF,3,12,13,4,\"\",,,,0,0\n");
+    files({"P/A.DBF"});
+    DemoRun r = demo("Esc", {"pick", "D:\\P", "DBF", "-", "0", "8", "0", "3", "-1", "0"},
+                     {{"QPT_DRIVES", "C=" + tmp / "c" + ";D=" + tmp / "d"}});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "result -1\nlist\n");
+    EXPECT_EQ(screens_showing(r, "Screen 2 of i_scr999.dsc: fewer than three fields"), 1);
+}
+
+// ---------------------------------------------------------------- disk errors
+
+TEST_F(Selector, DiskErrorPromptAnswers) {
+    files({"P/A.DBF"});
+    struct Case { const char* inject; const char* keys; const char* out; } cases[] = {
+        {"D,2,7,1", "F10 \"r\" Esc", "result 27\nlist\n"},      // the next read succeeds
+        {"D,2,7,1", "F10 \"a\" Esc Esc", "result 27\nlist\n"},  // nothing found
+        {"D,2,7,1", "F10 \"I\" Esc Esc", "result 27\nlist\n"},
+    };
+    for (const auto& c : cases) {
+        DemoRun r = demo(c.keys, {"pick", "D:\\P", "DBF", "-", "0", "8", "0", "3", "-1", "0"},
+                         {{"QPT_INJECT_DISK_ERROR", c.inject}});
+        EXPECT_EQ(r.code, 0) << c.keys << r.err;
+        EXPECT_EQ(r.out, c.out) << c.keys;
+        ASSERT_GE(r.log.screens.size(), 2u);
+        const snapshot::Screen& prompt = r.log.screens[1];
+        EXPECT_EQ(cols(prompt, 19, 4, 42), "Drive not ready error on read from disk D.");
+        EXPECT_EQ(cols(prompt, 20, 4, 22), "Ignore, Abort, Retry? ");
+        bool loaded = shows(r.last(), "1 directories");
+        EXPECT_EQ(loaded, std::string(c.keys).find("\"r\"") != std::string::npos) << c.keys;
+        EXPECT_EQ(screens_showing(r, "No files matching Path/Pattern."), loaded ? 0 : 1) << c.keys;
+    }
+}
+
+TEST_F(Selector, DiskErrorsThatEndTheProgram) {
+    files({"P/A.DBF"});
+    for (const char* inject : {"D,2,4,1", "D,2,5,1", "D,2,7,1,-", "D,2,4,1,IAR,1"}) {
+        DemoRun r = demo("F10", {"pick", "D:\\P", "DBF", "-", "0", "8", "0", "3", "-1", "0"},
+                         {{"QPT_INJECT_DISK_ERROR", inject}});
+        EXPECT_EQ(r.code, 255) << inject << r.err;
+        EXPECT_EQ(r.out, "") << inject;
+        EXPECT_FALSE(r.log.screens.empty()) << "the screen log is written";
+        EXPECT_TRUE(testutil::file_exists(tmp / "d/STRINGS.KVT")) << "no library shutdown";
+        std::remove((tmp / "d/STRINGS.KVT").c_str());
+    }
+    // A malformed setting is refused when the DOS layer starts.
+    DemoRun r = demo("", {"get", "D:\\P", "*.*"}, {{"QPT_INJECT_DISK_ERROR", "D,2"}});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("QPT_INJECT_DISK_ERROR=D,2: four to six fields expected"), std::string::npos) << r.err;
+}
+
 }  // namespace
