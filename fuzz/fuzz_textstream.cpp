@@ -57,6 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (std::fseek(f, at, SEEK_SET) != 0) qfuzz::property_failed("seek to a told place failed");
         if (read_rest(f) != text.substr(offset)) qfuzz::property_failed("reading from a told place differs");
     }
+    // Nothing lies past the end of the text, a Ctrl-Z's bytes included.
+    if (std::fseek(f, static_cast<long>(text.size() + 1 + size % 5), SEEK_SET) != 0 || !read_rest(f).empty())
+        qfuzz::property_failed("a seek past the end reads bytes");
     std::fclose(f);
 
     // Writing: each LF becomes CR LF, nothing else changes.
