@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -25,6 +26,10 @@ void init_workspace() {
     }
     g_workspace = templ;
     if (chdir(templ) != 0) std::abort();
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(g_workspace, ignored);
+    });
     int null = open("/dev/null", O_WRONLY);
     if (null >= 0) {
         dup2(null, STDOUT_FILENO);
