@@ -5,12 +5,19 @@
 #include <string>
 #include <string_view>
 
+#include "dos/binfile.h"
+
 namespace dos {
 
 // Creates (or empties) the file a DOS path names, for reading and writing in
 // binary. Refuses a symbolic link, and anything not a regular file, in the
-// last place of the path. The descriptor (close it with ::close) and the host
-// path, or -1 with errno set.
-int create_no_follow(std::string_view dos_path, std::string& host);
+// last place of the path. The open file and the host path, or a file that is
+// not open, with errno set.
+BinaryFile create_no_follow(std::string_view dos_path, std::string& host);
+
+// Whether create_no_follow would take the place: nothing stands there yet,
+// or a regular file that is not a link. Lets a program refuse a planted link
+// before it empties any of its other outputs.
+bool place_takes_new_file(std::string_view dos_path);
 
 }  // namespace dos
