@@ -224,3 +224,30 @@ TEST(BannerOnATerminal, SignalDuringThePauseGivesTheModesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every program refuses a wrong QPT_DRIVES before doing anything.
+TEST(WrongDrives, ProgramsSayWhichEntryAndExit1) {
+    TempDir t;
+    write_file(t / "plant.slv", read_file(std::string(QPT_SOURCE_DIR) + "/examples/plant.slv"));
+    struct Case { std::string program, spec, message; } cases[] = {
+        {"savlint", "C", "QPT_DRIVES: \"C\": no '='"},
+        {"savlint", "D=" + t.path() + ";E=relative", "QPT_DRIVES: \"E=relative\": the directory must be an absolute path"},
+        {"qlxxref", "%=/tmp", "QPT_DRIVES: \"%=/tmp\": the drive must be one letter A to Z"},
+        {"qlxxref", "D=" + t / "none", "QPT_DRIVES: \"D=" + t / "none" + "\": no such directory"},
+    };
+    for (const auto& c : cases) {
+        testutil::RunOptions o;
+        o.cwd = t.path();
+        o.env["QPT_DRIVES"] = c.spec;
+        o.input = "3\n1\nY\n";
+        o.stdin_null = false;
+        auto r = testutil::run({std::string(QPT_BIN_DIR) + "/" + c.program, "plant"}, o);
+        EXPECT_EQ(r.exit_code, 1) << c.program << ' ' << c.spec;
+        EXPECT_EQ(r.err.find(c.message), 0u) << r.err;
+        EXPECT_FALSE(testutil::file_exists(t / "SLV_ERRS"));
+    }
+}
+
+}  // namespace
