@@ -27,10 +27,6 @@ void show_format(const char* format, Args... args) {
     show(text);
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 // A quoted token of 2 to 80 characters, its quotes removed.
 bool quoted_text(const char* token, std::string& out) {
     std::size_t n = std::strlen(token);
@@ -432,7 +428,7 @@ int load_screen(int file_number, int screen, screen_cache_entry*& loaded) {
     }
     char name[16];
     std::snprintf(name, sizeof name, "i_scr%03d.dsc", file_number);
-    std::unique_ptr<std::FILE, FileCloser> f(dos::fopen(lib_settings().desc_dir + name, "r"));
+    dos::File f(dos::fopen(lib_settings().desc_dir + name, "r"));
     if (!f) {
         show_format("cannot open file %s", name);
         return -1;
