@@ -168,12 +168,7 @@ int ScreenRun::failing_field(int extra_check) {
             check_field(f, f.value, extra_check);
             continue;
         }
-        if ((f.options & OPT_REQUIRED) && is_blank_text(f.value)) {
-            f.message = MSG_ENTRY_REQUIRED;
-            f.options |= OPT_MESSAGE_PENDING;
-            return i;
-        }
-        if (!check_field(f, f.value, extra_check)) return i;
+        if (!value_passes(f, extra_check)) return i;
     }
     return -1;
 }
