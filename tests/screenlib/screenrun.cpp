@@ -339,6 +339,22 @@ TEST_F(ScreenRunner, RunsTheScreenThatOwnsTheTableNotTheCacheHead) {
     EXPECT_EQ(screen_run_state().page_index, 1);
 }
 
+TEST_F(ScreenRunner, AScreenStillShownClosesItsOwnRecord) {
+    // The selector's turns: screen 1 shown, screen 2 run and left standing,
+    // then screen 1 run again and left with Esc.
+    fresh("PgDn Esc");
+    screen_field** second = nullptr;
+    int second_count = 0;
+    ASSERT_EQ(setup_screen(100, 2, second, second_count), SCREEN_LOADED);
+    ASSERT_EQ(setup_screen(100, 1, table, count), SCREEN_LOADED);
+    redisplay_screen(table, count, 0);
+    EXPECT_EQ(run_screen(second, 0, second_count, RS_KEEP_AFTER_F10 | RS_RETURN_PAGE_KEYS), KEY_PGDN);
+    EXPECT_EQ(run_screen(table, 0, count, RS_KEEP_AFTER_F10 | RS_RETURN_PAGE_KEYS), KEY_ESC);
+    EXPECT_EQ(row(5).substr(10, 60), std::string(60, ' ')) << "screen 1's page is taken down";
+    EXPECT_EQ(row(14).substr(28, 5), "Other") << "screen 2's page stays";
+    EXPECT_TRUE(screen_run_state().pages[1].window.shown);
+}
+
 TEST_F(ScreenRunner, StartAndCountAreHeldWithinTheScreen) {
     load("Esc");
     EXPECT_EQ(run_screen(table, 99, 500, 0), KEY_ESC);
