@@ -109,6 +109,24 @@ TEST_F(LibSetup, ShutdownBeforeSetUpTouchesNothing) {
     EXPECT_TRUE(testutil::file_exists(tmp / "WORK/STRINGS.KVT"));
 }
 
+TEST_F(LibSetup, FatalMessageBeforeTheStartDirectoryStillDeletesTheStore) {
+    // As when no memory is left for the start directory: the store is made,
+    // then the fatal message ends the program.
+    kit::kit_test_start("Esc");
+    scr::init_field_store();
+    ASSERT_TRUE(testutil::file_exists(tmp / "WORK/STRINGS.KVT"));
+    ASSERT_EQ(dos::change_dir("C:\\OTHER"), 0);
+    int code = -1;
+    try {
+        scr::msg_continue("out of memory", scr::MSG_FATAL);
+    } catch (const qpt::ProgramExit& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_FALSE(testutil::file_exists(tmp / "WORK/STRINGS.KVT"));
+    EXPECT_EQ(dos::get_cwd(), "C:\\OTHER") << "no start directory to go back to";
+}
+
 TEST_F(LibSetup, LongStartDirectoryIsKeptWhole) {
     std::string deep = "WORK";
     std::string dos_deep = "C:\\WORK";
