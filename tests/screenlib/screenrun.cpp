@@ -179,6 +179,7 @@ TEST_F(ScreenRunner, EscAsksOnlyAfterAChange) {
     load("Esc");
     EXPECT_EQ(run(), KEY_ESC);
     EXPECT_EQ(screens().size(), 1u);
+    EXPECT_EQ(snapshot::parse(kit_test_log()).tones, 0);
 
     load("Tab \"7\" Esc \"n\" Esc \"y\"");
     EXPECT_EQ(run(), KEY_ESC);
@@ -189,6 +190,7 @@ TEST_F(ScreenRunner, EscAsksOnlyAfterAChange) {
     EXPECT_EQ(s[4].cursor_row, 6) << "N goes back to the changed field";
     EXPECT_EQ(formtest::cells(s[4], 6, 30, 5), "7    ") << "with the typed text kept";
     EXPECT_EQ(value(1), "5    ") << "Y takes every value back (the original, padded)";
+    EXPECT_EQ(snapshot::parse(kit_test_log()).tones, 2) << "each question beeps once";
     EXPECT_FALSE(table[0]->state & ST_PAGE_DRAWN);
 }
 

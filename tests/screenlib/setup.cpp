@@ -53,6 +53,8 @@ TEST_F(LibSetup, DescriptionAndHelpDirectories) {
         EXPECT_EQ(scr::lib_settings().desc_dir, c.desc);
         EXPECT_EQ(scr::help_dir(), c.help);
         EXPECT_EQ(scr::lib_settings().start_dir, "C:\\WORK");
+        EXPECT_EQ(scr::lib_settings().store_path, tmp / "WORK/STRINGS.KVT");
+        EXPECT_EQ(testutil::read_file(tmp / "WORK/STRINGS.KVT"), std::string(640, '\xff'));
     }
 }
 
