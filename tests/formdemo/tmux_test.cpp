@@ -12,15 +12,16 @@
 namespace {
 
 TEST(FormDemoTerminal, FormFilledInATerminal) {
-    if (testutil::tmux_missing()) GTEST_SKIP() << "tmux is not installed";
+    if (testutil::Tmux::missing()) GTEST_SKIP() << "tmux is not installed";
     testutil::TempDir t;
     testutil::Tmux tm(t / "tmux.sock");
     const std::string demo = std::string(QPT_BIN_DIR) + "/formdemo";
-    auto started = tm.tmux({"new-session", "-d", "-s", "demo", "-x", "80", "-y", "25", "-c", t.path(), "/bin/sh", "-c",
-                            "stty -g > modes.before; \"$@\" 'D:\\' > out; echo \"EXITED $?\" >> out; "
-                            "stty -g > modes.after; sleep 30",
-                            "sh", "env", "QPT_BACKEND=terminal", "QPT_LANG=no",
-                            std::string("QPT_DRIVES=D=") + FORMDEMO_DIR, demo});
+    auto started = tm.start("demo", 80, 25, t.path(),
+                            {"/bin/sh", "-c",
+                             "stty -g > modes.before; \"$@\" 'D:\\' > out; echo \"EXITED $?\" >> out; "
+                             "stty -g > modes.after; sleep 30",
+                             "sh", "env", "QPT_BACKEND=terminal", "QPT_LANG=no",
+                             std::string("QPT_DRIVES=D=") + FORMDEMO_DIR, demo});
     ASSERT_EQ(started.exit_code, 0) << started.err;
 
     std::string seen;
