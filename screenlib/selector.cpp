@@ -185,6 +185,16 @@ int load_directories(const std::string& path, const std::string& pattern, bool i
     return any ? added_total : -1;
 }
 
+void free_records() {
+    FileListState& s = lists();
+    while (s.dir_head) {
+        dir_record* next = s.dir_head->next;
+        free_dir_record(s.dir_head);
+        s.dir_head = next;
+    }
+    s.dir_tail = nullptr;
+}
+
 // Working list -> result list: each header's first file takes its path,
 // bit 13 and count; headers (and their records) go.
 void to_result_list() {
@@ -209,22 +219,7 @@ void to_result_list() {
         delete n;
         n = after;
     }
-    while (s.dir_head) {
-        dir_record* next = s.dir_head->next;
-        free_dir_record(s.dir_head);
-        s.dir_head = next;
-    }
-    s.dir_tail = nullptr;
-}
-
-void free_records() {
-    FileListState& s = lists();
-    while (s.dir_head) {
-        dir_record* next = s.dir_head->next;
-        free_dir_record(s.dir_head);
-        s.dir_head = next;
-    }
-    s.dir_tail = nullptr;
+    free_records();
 }
 
 // The whole working list and its records freed; the caller's head null.
