@@ -233,6 +233,25 @@ TEST_F(Selector, PagingOnSixteenAndFortyRows) {
     EXPECT_EQ(list_cursor(r.log.screens[n - 6]), Cursor(1, 0));
 }
 
+// A run of more than 8190 files keeps 0x1FFF in its count bits and is
+// counted when shown; End pages to the list's end.
+TEST_F(Selector, ADirectoryOfManyFiles) {
+    for (int i = 0; i < 8200; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%05d.DBF", i);
+        testutil::write_file(tmp / ("d/P/" + std::string(name)), "");
+    }
+    DemoRun r = pick("F10 End Esc");
+    ASSERT_EQ(r.code, 0) << r.err;
+    size_t n = r.log.screens.size();
+    const snapshot::Screen& first = r.log.screens[n - 2];
+    EXPECT_EQ(cols(first, 7, 2, 76), " D:\\P" + std::string(59, ' ') + "8200 files  ");
+    EXPECT_TRUE(shows(first, "8200 files─┐"));
+    const snapshot::Screen& end = r.last();
+    EXPECT_EQ(first_item(end, 0), "F08120.DBF");
+    EXPECT_EQ(cols(end, 7 + 15, 3, 70), "F08195.DBF     F08196.DBF     F08197.DBF     F08198.DBF     F08199.DBF");
+}
+
 TEST_F(Selector, MovesStopAtTheEnds) {
     files({"P/A.DBF", "P/B.DBF", "P/C.DBF"});
     DemoRun r = pick("\"D:\\P\" F10 Left Up Right Right Right Down Tab ShiftTab Esc");
