@@ -498,6 +498,14 @@ TEST_F(Selector, ResumeAfterLoads) {
     EXPECT_EQ(cols(page, 8, 3, 36), "A.DBF          B.DBF          C.DBF ");
     EXPECT_EQ(first_item(page, 2), "");
     EXPECT_TRUE(shows(page, "1 directories"));
+
+    // A load of files that are all listed already returns 25 too; the
+    // resume says that nothing is new.
+    r = pick("F10 F1 F10 Esc Esc", "D:\\P", "DBF", "-1", "1");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(screens_showing(r, "No Files Matching Path/Pattern."), 1);
+    EXPECT_NE(r.out.find("result 25\nworking\nD:\\P|P|6003\n|A.DBF|4000\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("result 27\nlist\n"), std::string::npos) << r.out;
 }
 
 TEST_F(Selector, OutOfMemory) {
