@@ -18,7 +18,8 @@ set(uses_mpick "common;dos;kit;screenlib;mpick")
 set(uses_plotq "common;dos;kit;screenlib;plotq")
 set(uses_qlxxref "common;dos;qlxxref")
 set(uses_bench "common;dos")
-set(folders common dos kit screenlib savlint mpick plotq qlxxref bench)
+set(uses_demo "common;dos;kit;screenlib")
+set(folders common dos kit screenlib savlint mpick plotq qlxxref bench demo)
 
 # Host calls: qualified (::name or std::name) for the common names, bare for
 # names nothing else uses.
