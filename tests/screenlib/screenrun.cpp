@@ -381,6 +381,12 @@ TEST_F(ScreenRunner, SixthScreenReusesTheFirstRecordWithoutPainting) {
     EXPECT_EQ(first.first_row, 19) << "record 0 now holds the sixth screen";
     // The first screen's page stays where it stood.
     EXPECT_EQ(row(3).substr(2, 1), "\xC9") << "(code page byte of the top-left corner)";
+    // The first screen, still marked drawn, no longer has a record of its
+    // own: it is drawn anew in the next one, and the sixth stays.
+    EXPECT_EQ(run_screen(tables[1], 0, counts[1], RS_DISPLAY_ONLY), 0);
+    EXPECT_EQ(screen_run_state().page_index, 1);
+    EXPECT_TRUE(screen_run_state().pages[0].window.shown);
+    EXPECT_EQ(screen_run_state().pages[1].window.first_row, 4);
 }
 
 TEST_F(ScreenRunner, SetUpMakesTheStoreAndShutdownRemovesIt) {
