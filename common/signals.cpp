@@ -79,6 +79,15 @@ int remove_handler(int sig, SignalHandler handler) {
 
 bool signal_is_default(int sig) { return installed_handler(sig) == SIG_DFL; }
 
+SignalsBlocked::SignalsBlocked(std::initializer_list<int> signals) {
+    sigset_t block;
+    sigemptyset(&block);
+    for (int sig : signals) sigaddset(&block, sig);
+    ::sigprocmask(SIG_BLOCK, &block, &old_);
+}
+
+SignalsBlocked::~SignalsBlocked() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
+
 void raise_as_default(int sig) {
     struct sigaction dfl {}, kept {};
     dfl.sa_handler = SIG_DFL;

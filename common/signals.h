@@ -21,6 +21,7 @@
 // the ones they use.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <initializer_list>
 
@@ -58,6 +59,19 @@ private:
     int sig_;
     SignalHandler handler_;
     bool on_;
+};
+
+// Blocks the signals for the life of a scope (a handler cannot run while
+// the data it reads is half written), then puts the mask back.
+class SignalsBlocked {
+public:
+    explicit SignalsBlocked(std::initializer_list<int> signals);
+    ~SignalsBlocked();
+    SignalsBlocked(const SignalsBlocked&) = delete;
+    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+private:
+    sigset_t old_;
 };
 
 // --- Inside a handler (async-signal-safe) ------------------------------------

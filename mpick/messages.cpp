@@ -66,14 +66,10 @@ int set_break_trap(const std::string& start_dir) {
     if (host.empty() || host.size() > BreakTrap::kHostMax) return 1;
     // Block the signal while the handler fills the copy, so a Ctrl-C in
     // between cannot see half a path.
-    sigset_t block, old;
-    sigemptyset(&block);
-    sigaddset(&block, SIGINT);
-    sigprocmask(SIG_BLOCK, &block, &old);
+    qpt::SignalsBlocked blocked({SIGINT});
     std::memcpy(trap.start_host, host.c_str(), host.size() + 1);
     int result = qpt::install_handler(SIGINT, on_control_c) == 0 ? 0 : 1;
     trap.installed = result == 0;
-    sigprocmask(SIG_SETMASK, &old, nullptr);
     return result;
 }
 
