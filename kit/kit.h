@@ -17,7 +17,8 @@
 // - Texts are single code page bytes (code page 437, or 865 when the language
 //   is "no"); the backends draw them as their Unicode characters.
 //
-// Interface history: first version; added since: kit_take_key, kit_window_release.
+// Interface history: first version; added since: kit_take_key,
+// kit_cursor_visible, kit_cursor_current_shape, kit_window_release.
 //
 // The interface is split by concept into the headers below; this one
 // includes them all.

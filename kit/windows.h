@@ -200,6 +200,9 @@ void kit_cursor_hide();
 void kit_cursor_show();
 // 0 normal (underline), 1 insert (block).
 void kit_cursor_shape(int shape);
+// What the cursor calls above left: whether it is shown, and its shape.
+bool kit_cursor_visible();
+int kit_cursor_current_shape();
 
 // ---------------------------------------------------------------- screen
 
