@@ -84,7 +84,12 @@ void check_pattern(const std::string& pattern) {
     bool wild = false;
     int r = scr::check_file_pattern(copy.get(), wild);
     if (pattern != copy.get()) qfuzz::property_failed("check_file_pattern changed its text");
-    if (r == scr::PATH_OK && pattern.size() > 12) qfuzz::property_failed("a pattern of more than 12 characters passed");
+    // The check reads the text without its leading blanks and trailing
+    // blanks, tabs and line ends.
+    size_t from = pattern.find_first_not_of(' ');
+    size_t to = pattern.find_last_not_of(" \t\r\n");
+    size_t length = from == std::string::npos || to == std::string::npos || to < from ? 0 : to - from + 1;
+    if (r == scr::PATH_OK && (length == 0 || length > 12)) qfuzz::property_failed("a pattern of more than 12 characters passed");
     scr::extension_matches(copy.get(), "*.DBF");
     scr::extension_matches(copy.get(), "");
 }
