@@ -151,7 +151,10 @@ int load_directories(const std::string& path, const std::string& pattern, bool i
     int added_total = 0;
     bool any = false;
     while (dirs.head) {
-        file_node* dir = dirs.head;
+        // Held until merged: a disk error may end the program inside the
+        // read of its files.
+        ListHolder held;
+        file_node* dir = held.head = dirs.head;
         dirs.head = dir->next;
         if (dirs.head) dirs.head->prev = nullptr;
         dir->next = nullptr;
@@ -159,25 +162,21 @@ int load_directories(const std::string& path, const std::string& pattern, bool i
         if (static_cast<int>(full.size()) > SELECTOR_PATH_MAX) {
             if (interactive) message_with(MSG_SUBDIR_TOO_LONG, dir->name, MSG_WAIT);
             else too_long = true;
-            delete dir;
             continue;
         }
         dir->dir_text = copy_dir_text(full);
-        if (!dir->dir_text) {
-            delete dir;
-            return RESULT_NO_MEMORY;
-        }
+        if (!dir->dir_text) return RESULT_NO_MEMORY;
         set_flag_bit(&dir->flags, FLAG_DIR_START);
         std::string file_search = full + "\\" + pattern;
         ListHolder files;
         int count = read_dir_list(&files.head, &files.tail, file_search, LIST_FILES);
         if (count < 0) {
-            delete dir;
             if (count == RESULT_NO_MEMORY) return RESULT_NO_MEMORY;
             continue;
         }
         files.tail = sort_file_run(&files.head);
         int added = 0;
+        held.release();
         if (merge_directory_run(dir, files, count, interactive, added) != 0) return RESULT_NO_MEMORY;
         any = true;
         added_total += added;

@@ -578,7 +578,9 @@ TEST_F(Selector, DiskErrorPromptAnswers) {
 
 TEST_F(Selector, DiskErrorsThatEndTheProgram) {
     files({"P/A.DBF"});
-    for (const char* inject : {"D,2,4,1", "D,2,5,1", "D,2,7,1,-", "D,2,4,1,IAR,1"}) {
+    // The last ends while a directory's files are read (the sanitizer build
+    // sees a leak there).
+    for (const char* inject : {"D,2,4,1", "D,2,5,1", "D,2,7,1,-", "D,2,4,1,IAR,1", "D,2,4,1,IAR,2"}) {
         DemoRun r = demo("F10", {"pick", "D:\\P", "DBF", "-", "0", "8", "0", "3", "-1", "0"},
                          {{"QPT_INJECT_DISK_ERROR", inject}});
         EXPECT_EQ(r.code, 255) << inject << r.err;
