@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(QPT_SCALAR_CLASSIFY)
 #include <emmintrin.h>
 #endif
 
@@ -26,7 +26,9 @@ struct Masks {
     uint64_t lf = 0, semi = 0, comma = 0, quote = 0, blank = 0, stop = 0;
 };
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(QPT_SCALAR_CLASSIFY)
+// SSE2 where the build targets it (every x86-64); elsewhere, or with
+// QPT_SCALAR_CLASSIFY defined, the scalar road below.
 // Classifies 16-byte stretches from p until one holds a line feed or the
 // window is done; the masks of the stretches not reached stay empty.
 Masks classify(const char* p) {
