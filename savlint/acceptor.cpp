@@ -104,7 +104,10 @@ public:
     KeyTable(int count, NameAt name_at) {
         for (int row = 0; row < count; ++row) {
             const std::string_view name = name_at(row);
-            const uint64_t key = name_key(name.data(), static_cast<int>(name.size()));
+            if (name.size() > 8) continue;   // no key stands for it: never accepted
+            char word[8] = {};                // a table name may end before a word would
+            name.copy(word, sizeof word);
+            const uint64_t key = name_key(word, static_cast<int>(name.size()));
             int at = slot(key);
             while (keys_[at] != 0 && keys_[at] != key) at = (at + 1) & (kSlots - 1);
             if (keys_[at] == 0) {
