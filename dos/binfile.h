@@ -33,9 +33,21 @@ public:
     // symbolic link in the last place is refused.
     static BinaryFile open_read(const std::string& host_path, bool no_follow = false);
 
+    // Opens an existing regular host file for reading, or for reading and
+    // writing, without following a symbolic link in the last place and
+    // without waiting on a FIFO put there: not open (errno set) for anything
+    // but a regular file. For a program's own scratch file in a shared place.
+    static BinaryFile open_own(const std::string& host_path, bool writable);
+
     bool is_open() const { return fd_ >= 0; }
     explicit operator bool() const { return is_open(); }
     int descriptor() const { return fd_; }
+    // Hands the descriptor over (to a stream); the file is then not open.
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
 
     // Reads up to n bytes at offset: the count read (less than n only at the
     // end of the file), or -1 with errno set.

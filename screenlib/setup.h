@@ -14,6 +14,12 @@ struct LibSettings {
     // The current directory at set-up (DOS path); empty until the set-up has
     // stored one.
     std::string start_dir;
+    // Where setup_screen finds the screen files: a directory path ending in a
+    // separator, to which "i_scr%03d.dsc" is appended.
+    std::string desc_dir = "/desc/";
+    // The host path of the field-value store as create_field_store made it;
+    // empty: no store (values of evicted screens are not kept).
+    std::string store_path;
 };
 
 // The module's state, so a test can start from a fresh one.
