@@ -14,8 +14,8 @@
 namespace slv {
 namespace {
 
-constexpr int kWindow = 64;   // bytes classified at a line's start; a line must end inside
-constexpr int kSlack = 8;     // bytes past the window that the word loads may touch
+constexpr int kWindow = 64;  // bytes classified at a line's start; a line must end inside
+constexpr int kSlack = 8;    // bytes past the window that the word loads may touch
 constexpr int kRoom = SLV_MAX_RECORD;
 
 // One bit per byte of a window, for each kind of byte the rules care about.
@@ -59,12 +59,18 @@ Masks classify(const char* p) {
     for (int i = 0; i < kWindow && m.lf == 0; ++i) {
         const auto c = static_cast<unsigned char>(p[i]);
         const uint64_t bit = uint64_t{1} << i;
-        if (c == '\n') m.lf |= bit;
-        else if (c < 32 || c == '\'' || c == '\\') m.stop |= bit;
-        else if (c == ';') m.semi |= bit;
-        else if (c == ',') m.comma |= bit;
-        else if (c == '"') m.quote |= bit;
-        else if (c == ' ') m.blank |= bit;
+        if (c == '\n')
+            m.lf |= bit;
+        else if (c < 32 || c == '\'' || c == '\\')
+            m.stop |= bit;
+        else if (c == ';')
+            m.semi |= bit;
+        else if (c == ',')
+            m.comma |= bit;
+        else if (c == '"')
+            m.quote |= bit;
+        else if (c == ' ')
+            m.blank |= bit;
     }
     return m;
 }
@@ -78,7 +84,7 @@ inline uint64_t span(int from, int to) { return (uint64_t{1} << to) - (uint64_t{
 inline uint64_t load_word(const char* p) {
     uint64_t w;
     std::memcpy(&w, p, 8);
-    return w;   // little-endian: the first byte is the lowest
+    return w;  // little-endian: the first byte is the lowest
 }
 inline uint64_t low_bytes(int n) { return n >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1; }
 
@@ -94,7 +100,9 @@ inline uint64_t low_bytes(int n) { return n >= 8 ? ~uint64_t{0} : (uint64_t{1} <
 
 // A name of up to eight bytes as the word of its upper-cased bytes, zero
 // padded (the names hold no NUL, so the word tells the length too).
-[[gnu::always_inline]] inline uint64_t name_key(const char* p, int n) { return upper_word(load_word(p) & low_bytes(n)); }
+[[gnu::always_inline]] inline uint64_t name_key(const char* p, int n) {
+    return upper_word(load_word(p) & low_bytes(n));
+}
 
 // Names upper-cased as keys, each with its row, in a small open-addressed
 // table: a lookup is a multiply, a shift and a compare or two.
@@ -104,8 +112,8 @@ public:
     KeyTable(int count, NameAt name_at) {
         for (int row = 0; row < count; ++row) {
             const std::string_view name = name_at(row);
-            if (name.size() > 8) continue;   // no key stands for it: never accepted
-            char word[8] = {};                // a table name may end before a word would
+            if (name.size() > 8) continue;  // no key stands for it: never accepted
+            char word[8] = {};              // a table name may end before a word would
             name.copy(word, sizeof word);
             const uint64_t key = name_key(word, static_cast<int>(name.size()));
             int at = slot(key);
@@ -124,7 +132,7 @@ public:
     }
 
 private:
-    static constexpr int kSlots = 128;   // a power of two, well above the 35 models
+    static constexpr int kSlots = 128;  // a power of two, well above the 35 models
     static int slot(uint64_t key) { return static_cast<int>((key * 0x9E3779B97F4A7C15ull) >> 57); }
     uint64_t keys_[kSlots] = {};
     int rows_[kSlots] = {};
@@ -175,7 +183,7 @@ const Tables kTables;
 struct Line {
     const char* text = nullptr;
     Masks m;
-    int end = 0;   // position of the line feed
+    int end = 0;  // position of the line feed
     char pad[kWindow + kSlack];
 
     bool load(const char* at, size_t avail) {
@@ -196,15 +204,15 @@ struct Line {
 };
 
 struct FieldText {
-    int begin, end;   // the value: a string's inside, else the token without its blanks
+    int begin, end;  // the value: a string's inside, else the token without its blanks
     bool quoted;
 };
 
 // What the record's fields give, gathered while they are taken.
 struct Gathered {
     char letter = 0;
-    int kind = 0;    // row of the rules: 0 L/S, 1 V, 2 D
-    int count = 0;   // fields of the definition
+    int kind = 0;   // row of the rules: 0 L/S, 1 V, 2 D
+    int count = 0;  // fields of the definition
     int numbers[3] = {0, 0, 0};
     int option = 0;
     int model_row = -1;
@@ -217,7 +225,7 @@ struct Gathered {
                                               const Tables& t, Gathered& g) {
     const PlainFieldRule& rule = rules.field[g.kind][index];
     const int length = v.end - v.begin;
-    if (!v.quoted && length == 0) return !rule.required && index + 1 < g.count;   // blank: the default
+    if (!v.quoted && length == 0) return !rule.required && index + 1 < g.count;  // blank: the default
     if (rule.number) {
         int value;
         if (v.quoted || !small_decimal(line.text + v.begin, length, value)) return false;
@@ -285,20 +293,21 @@ struct Gathered {
     uint64_t delims = (line.m.comma | semi) & span(0, stop + 1);
     if (first_bit(delims) != 1 || !take_letter(line, {0, 1, false}, rules, g)) return false;
     delims &= delims - 1;
-    int bounds[8];   // bounds[i]: the delimiter before field i
+    int bounds[8];  // bounds[i]: the delimiter before field i
     bounds[1] = 1;
     for (int i = 2; i <= g.count; ++i) {
         if (delims == 0) return false;
         bounds[i] = first_bit(delims);
         delims &= delims - 1;
     }
-    if (delims != 0) return false;   // more fields than the definition has
+    if (delims != 0) return false;  // more fields than the definition has
     const int last = bounds[g.count - 1] + 1;
     if (odd & span(0, last)) return false;
     FieldText tail{last, stop, false};
     if (odd & span(last, stop)) {
         // A string: its quotes first and last, blanks only inside.
-        if (stop - last < 2 || (line.m.quote & span(last, stop)) != ((uint64_t{1} << last) | (uint64_t{1} << (stop - 1))))
+        if (stop - last < 2 ||
+            (line.m.quote & span(last, stop)) != ((uint64_t{1} << last) | (uint64_t{1} << (stop - 1))))
             return false;
         tail = {last + 1, stop - 1, true};
     }
@@ -308,7 +317,8 @@ struct Gathered {
            take_field(line, {bounds[2] + 1, bounds[3], false}, 2, rules, t, g) &&
            take_field(line, {bounds[3] + 1, bounds[4], false}, 3, rules, t, g) &&
            take_field(line, {bounds[4] + 1, bounds[5], false}, 4, rules, t, g) &&
-           take_field(line, {bounds[5] + 1, bounds[6], false}, 5, rules, t, g) && take_field(line, tail, 6, rules, t, g);
+           take_field(line, {bounds[5] + 1, bounds[6], false}, 5, rules, t, g) &&
+           take_field(line, tail, 6, rules, t, g);
 }
 
 enum class LineResult { FAILED, CONTINUED, ENDED };
@@ -321,14 +331,14 @@ enum class LineResult { FAILED, CONTINUED, ENDED };
     // The masks in locals: stores through the record's char pointers must
     // not make the compiler read them again.
     const uint64_t quote = line.m.quote, semi = line.m.semi;
-    const uint64_t kept = ~line.m.blank;   // the line feed is kept, so a scan for it always ends
+    const uint64_t kept = ~line.m.blank;  // the line feed is kept, so a scan for it always ends
     const uint64_t ends = line.m.comma | semi | line.m.lf;
     const int end = line.end;
     int after_comma = -1;
     for (int i = 0;;) {
         i += first_bit(kept >> i);
         FieldText v;
-        int at;   // the delimiter's position
+        int at;  // the delimiter's position
         if ((quote >> i) & 1) {
             const uint64_t closing = quote & ~span(0, i + 1);
             if (closing == 0) return LineResult::FAILED;
@@ -355,7 +365,7 @@ enum class LineResult { FAILED, CONTINUED, ENDED };
         if (field < g.count) {
             if (!take_field(line, v, field, rules, t, g)) return LineResult::FAILED;
         } else if (v.quoted || v.end > v.begin || delimiter != ';') {
-            return LineResult::FAILED;   // more fields than the definition has
+            return LineResult::FAILED;  // more fields than the definition has
         }
         ++field;
         if (delimiter == ';') return field >= g.count ? LineResult::ENDED : LineResult::FAILED;
@@ -434,7 +444,7 @@ bool accept_plain_record(std::FILE* file, const PlainRules& rules, slv_record& r
         if (first && take_simple_line(line, rules, t, g)) {
             r = LineResult::ENDED;
         } else {
-            if (first) g = Gathered{};   // what the straight reading gathered
+            if (first) g = Gathered{};  // what the straight reading gathered
             r = take_line(line, rules, t, field, joined, g);
         }
         if (r == LineResult::FAILED) break;

@@ -26,14 +26,14 @@ struct slv_record;
 // What the acceptor holds each field of the three record definitions to,
 // read from the definitions once.
 struct PlainFieldRule {
-    bool number = false;   // a short; else a text
+    bool number = false;  // a short; else a text
     bool required = false;
     int low = -32768, high = 32767;
     int max_len = 0;
 };
 struct PlainRules {
-    bool usable = false;   // every field of a kind the acceptor knows
-    int count[3] = {};     // fields of L/S, V, D
+    bool usable = false;  // every field of a kind the acceptor knows
+    int count[3] = {};    // fields of L/S, V, D
     PlainFieldRule field[3][7];
 };
 

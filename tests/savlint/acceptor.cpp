@@ -38,8 +38,9 @@ private:
         static const char* const models[] = {"ZQT01", "zrv02a", "ZHY03", "ZkW01A", "ZYK01", "ZHV04"};
         static const char* const load[] = {"cfg", "B_PROG", "c_prog", "all"};
         static const char* const save[] = {"CFG", "nbs", "both"};
-        static const char* const names[] = {"Pump", "a", "\"Level control\"", "\" spaced \"", "abcdefghijklmnopqrst",
-                                            "Valve 2", "\"x\"", "\"abcdefghijklmnopqrst\""};
+        static const char* const names[] = {
+            "Pump",    "a",     "\"Level control\"",       "\" spaced \"", "abcdefghijklmnopqrst",
+            "Valve 2", "\"x\"", "\"abcdefghijklmnopqrst\""};
         std::string nl = pick(2) ? "\r\n" : "\n";
         std::string r;
         switch (pick(8)) {
@@ -85,8 +86,8 @@ private:
 // One mutation: a byte changed, deleted or inserted, the new bytes drawn
 // mostly from those the rules care about.
 void mutate(std::string& text, SlvMaker& rng) {
-    static const char bytes[] = {';', ',', '"', '\'', '\\', ' ', '\t', '\r', '\n', '*', '\0', '\x1a', '-', '+',
-                                 '0', '9', 'x', 'Z', 'L', 'D', 'V', 'S', '\x80', '.'};
+    static const char bytes[] = {';', ',', '"', '\'', '\\', ' ', '\t', '\r', '\n', '*', '\0',   '\x1a',
+                                 '-', '+', '0', '9',  'x',  'Z', 'L',  'D',  'V',  'S', '\x80', '.'};
     const int at = rng.pick(static_cast<int>(text.size()) + 1);
     const char b = bytes[rng.pick(sizeof bytes)];
     switch (rng.pick(3)) {
@@ -101,7 +102,7 @@ void mutate(std::string& text, SlvMaker& rng) {
 }
 
 struct Run {
-    std::vector<std::string> calls;   // each call's code, line, result and record
+    std::vector<std::string> calls;  // each call's code, line, result and record
     long accepted = 0;
 };
 
@@ -195,8 +196,8 @@ TEST(Acceptor, EdgesOfThePlainRules) {
     // left after the first line's last comma exactly, or not.
     for (int width : {61, 62, 63}) {
         const std::string next = std::string(static_cast<size_t>(width - 3), ' ') + "a";
-        testutil::write_file(tmp / "e.slv", "D,1;\nL,1,2,3,cfg,ZQT01,   \n" + next + ";\nL,1,2,3,cfg,ZQT01,\n" +
-                                                next + ",\n;\n");
+        testutil::write_file(tmp / "e.slv",
+                             "D,1;\nL,1,2,3,cfg,ZQT01,   \n" + next + ";\nL,1,2,3,cfg,ZQT01,\n" + next + ",\n;\n");
         expect_same_roads(tmp / "e.slv", "width " + std::to_string(width));
     }
 }
