@@ -216,7 +216,7 @@ struct Gathered {
     int numbers[3] = {0, 0, 0};
     int option = 0;
     int model_row = -1;
-    char model[7] = {};
+    char model[8] = {};   // the model as written, NUL-filled: a word, stored at once
     char name_first = 0;
 };
 
@@ -251,8 +251,10 @@ struct Gathered {
     }
     case 5:
         if (n > 6 || (g.model_row = t.models.find(name_key(p, n))) < 0) return false;
-        std::memcpy(g.model, p, static_cast<size_t>(n));
-        g.model[n] = '\0';
+        {
+            const uint64_t written = load_word(p) & low_bytes(n);
+            std::memcpy(g.model, &written, sizeof written);
+        }
         return true;
     default: {
         const char c = n > 0 ? *p : '\0';
