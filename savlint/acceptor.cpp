@@ -216,7 +216,7 @@ struct Gathered {
     int numbers[3] = {0, 0, 0};
     int option = 0;
     int model_row = -1;
-    char model[8] = {};   // the model as written, NUL-filled: a word, stored at once
+    char model[8] = {};  // the model as written, NUL-filled: a word, stored at once
     char name_first = 0;
 };
 
