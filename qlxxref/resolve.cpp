@@ -177,29 +177,33 @@ bool is_partner(int pass, int class_o, int class_i, std::string_view out_path, s
 
 namespace {
 
-// The drawing for a pass: read from its file, or in pass 2 taken from what
-// pass 1 left of it in memory. old is the open drawing when its file is
-// needed (for reading, or for the bytes behind what is held).
+// The drawing for a pass: read from its file, or taken from what pass 1 left
+// of it in memory (in pass 2, or in pass 1 for a drawing two fileinfo records
+// name). old is the open drawing when its file is needed (for reading, or for
+// the bytes behind what is held).
 struct PassDrawing {
     std::string host;
     std::FILE* old = nullptr;
-    const HeldDrawing* held = nullptr;
+    HeldDrawing* held = nullptr;
     ~PassDrawing() {
         if (old) std::fclose(old);
     }
 };
 
 // Opens the drawing of a fileinfo record for a pass: false after the
-// "Error opening" report (the drawing is passed over).
+// "Error opening" report (the drawing is passed over). The host path is
+// resolved once, in the pass that first opens the drawing.
 bool open_for_pass(int32_t fi, const std::string& path, PassDrawing& d) {
-    auto it = resolve_state().held.find(fi);
-    if (it != resolve_state().held.end()) {
+    ResolveState& s = resolve_state();
+    auto known = s.host_of.find(fi);
+    d.host = known != s.host_of.end() ? known->second : dos::host_path(path);
+    if (known == s.host_of.end() && !d.host.empty()) s.host_of.emplace(fi, d.host);
+    auto it = d.host.empty() ? s.held.end() : s.held.find(d.host);
+    if (it != s.held.end()) {
         d.held = &it->second;
-        d.host = it->second.host;
         if (d.held->head_is_all) return true;
         d.old = dos::fopen_host(d.host, "rb");
     } else {
-        d.host = dos::host_path(path);
         d.old = d.host.empty() ? nullptr : dos::fopen_host(d.host, "r+b");
     }
     if (!d.old) {
@@ -212,12 +216,26 @@ bool open_for_pass(int32_t fi, const std::string& path, PassDrawing& d) {
     return true;
 }
 
+// What pass 1 leaves of the drawing in memory: its first bytes as a rewrite
+// now would leave them. A drawing taken from memory keeps what lay behind
+// those bytes there.
+void hold_drawing(const std::string& path, PassDrawing& d) {
+    std::vector<unsigned char> head = written_head();
+    bool head_is_all = drawing_state().whole_file;
+    if (d.held) {
+        if (head.size() < d.held->head.size())
+            head.insert(head.end(), d.held->head.begin() + static_cast<long>(head.size()), d.held->head.end());
+        head_is_all = d.held->head_is_all;
+    }
+    resolve_state().held[d.host] = HeldDrawing{path, d.host, std::move(head), head_is_all};
+}
+
 }  // namespace
 
 // When the run ends early each drawing is left whole with the passes it went
 // through, as if each pass had rewritten it.
 void write_held_drawings() {
-    for (const auto& [fi, h] : resolve_state().held) {
+    for (const auto& [host, h] : resolve_state().held) {
         int rc = dos::rewrite_host_file(h.host, [&](std::FILE* out) {
             if (std::fwrite(h.head.data(), 1, h.head.size(), out) != h.head.size()) return false;
             if (h.head_is_all) return true;
@@ -268,12 +286,10 @@ void resolve_pass(int pass, bool verbose) {
         resolve_outputs(pass, verbose, info, path, walk);
         resolve_inputs(pass, verbose, info, path, walk);
         if (pass == 1) {
-            // Written once, with pass 2's changes.
-            const DrawingState& st = drawing_state();
-            s.held[fi] = HeldDrawing{path, d.host, written_head(), st.whole_file};
+            hold_drawing(path, d);  // written once, with pass 2's changes
         } else if (d.held) {
             write_drawing_back(d.held->head, d.held->head_is_all, d.old, path, d.host);
-            s.held.erase(fi);
+            s.held.erase(d.host);
         } else {
             write_drawing_back(d.old, path, d.host);
         }

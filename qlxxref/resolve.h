@@ -36,8 +36,10 @@ struct ResolveState {
     // is_class7_in_module by description and module: the input store's
     // classes and drawings do not change during the phase.
     std::unordered_map<std::string, int> class7_cache;
-    // Drawings (fileinfo offsets) pass 1 resolved, waiting for pass 2.
-    std::unordered_map<int32_t, HeldDrawing> held;
+    // Drawings pass 1 resolved, waiting for pass 2, by host path.
+    std::unordered_map<std::string, HeldDrawing> held;
+    // The host path of each drawing (fileinfo offset) opened so far.
+    std::unordered_map<int32_t, std::string> host_of;
 };
 
 ResolveState& resolve_state();
