@@ -41,4 +41,17 @@ std::string find_program(std::string_view name);
 // started (ENOENT: no such program).
 int run_program(const std::vector<std::string>& argv, const ExecOptions& options = {});
 
+// Starts the program file at a host path, not looked up anywhere, with the
+// argument vector as given (argv[0] may be any name), and waits for it.
+// Results as run_program; -1 with ENOENT when argv is empty.
+int run_program_file(const std::string& file, const std::vector<std::string>& argv,
+                     const ExecOptions& options = {});
+
+// Replaces the process with the program file at a host path (execv), the
+// argument vector as given. The new program starts with every signal at its
+// default handling and none blocked, and with no descriptor open but 0, 1
+// and 2. Returns only when it could not be started: -1 with errno set, the
+// process as it was.
+int replace_program(const std::string& file, const std::vector<std::string>& argv);
+
 }  // namespace dos

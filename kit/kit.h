@@ -17,7 +17,7 @@
 // - Texts are single code page bytes (code page 437, or 865 when the language
 //   is "no"); the backends draw them as their Unicode characters.
 //
-// Interface history: first version; added since: kit_take_key.
+// Interface history: first version; added since: kit_take_key, kit_console_read_key.
 #pragma once
 
 #include <array>
@@ -370,6 +370,11 @@ bool kit_key_waiting();
 // Takes a key that is waiting without showing the screen (the banner pause);
 // 0 when none is waiting.
 int kit_take_key();
+// A key read on the console while the screen is suspended (kit_suspend), as
+// after a child program's output: one key in single-key mode without echo
+// for this read only, nothing drawn, the screen left suspended. When the
+// screen is not suspended, and on the headless backend, it is kit_read_key.
+int kit_console_read_key();
 
 // ---------------------------------------------------------------- memory files
 

@@ -139,25 +139,29 @@ public:
 
     int read_key(const Screen& screen) override {
         present(screen);
-        for (;;) {
-            if (!pending_.empty()) {
-                Decoded d = decode_key(pending_, true, code_page_);
-                if (d.status == Decoded::NEED_MORE) {
-                    if (wait_bytes(qpt::settings().esc_delay_ms)) continue;
-                    d = decode_key(pending_, false, code_page_);
-                }
-                if (d.status != Decoded::NEED_MORE) pending_.erase(0, d.used);
-                if (d.status == Decoded::KEY && !too_small()) return d.key;
-                continue;
-            }
-            wait_bytes(-1);
-        }
+        return next_key(true);
     }
 
     bool key_waiting() override {
         if (!open_input()) return false;
         if (!pending_.empty()) return true;
         return wait_bytes(0);
+    }
+
+    int console_read_key(const Screen& screen) override {
+        if (!suspended_ || g_restore.fd < 0) return read_key(screen);
+        termios single = g_restore.saved;
+        single.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        single.c_lflag |= ISIG;
+        single.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
+        single.c_cc[VMIN] = 1;
+        single.c_cc[VTIME] = 0;
+        tcsetattr(g_restore.fd, TCSANOW, &single);
+        // The terminal's own modes come back however the read ends.
+        struct Back {
+            ~Back() { tcsetattr(g_restore.fd, TCSANOW, &g_restore.saved); }
+        } back;
+        return next_key(false);
     }
 
     int take_key() override {
@@ -319,6 +323,24 @@ private:
         append_cap("cnorm");
         append_cap("rmcup");
         install_handlers(free);
+    }
+
+    // Waits for the next whole key; with on_screen, keys typed while the
+    // terminal is too small for the screen are dropped.
+    int next_key(bool on_screen) {
+        for (;;) {
+            if (!pending_.empty()) {
+                Decoded d = decode_key(pending_, true, code_page_);
+                if (d.status == Decoded::NEED_MORE) {
+                    if (wait_bytes(qpt::settings().esc_delay_ms)) continue;
+                    d = decode_key(pending_, false, code_page_);
+                }
+                if (d.status != Decoded::NEED_MORE) pending_.erase(0, d.used);
+                if (d.status == Decoded::KEY && !(on_screen && too_small())) return d.key;
+                continue;
+            }
+            wait_bytes(-1);
+        }
     }
 
     bool too_small() const { return LINES < KIT_SCREEN_ROWS || COLS < KIT_SCREEN_COLS; }
