@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "dos/binfile.h"
 #include "dos/find.h"
 
 namespace qlx {
@@ -56,7 +57,8 @@ struct ScanState {
     bool inside_dir = false;          // walking the drawings of current_dir
     std::string current_dir;
     std::string list_host;            // where \list.dat was created
-    int list_fd = -1;                 // open for next_list_entry
+    dos::BinaryFile list_file;        // open for next_list_entry
+    int64_t list_at = 0;              // where its next record begins
     bool list_first_call = true;
     bool list_done = false;
 };

@@ -1,10 +1,8 @@
 #include "qlxxref/workdb.h"
 
-#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "dos/files.h"
 #include "qlxxref/log.h"
@@ -38,22 +36,10 @@ int32_t get32(const uint8_t* p) {
 }
 
 void close_file(WorkFile& f) {
-    if (f.fd >= 0) {
+    if (f.file.is_open()) {
         if (!f.flush()) work_file_error(f);
-        ::close(f.fd);
+        f.file.close();
     }
-    f.fd = -1;
-}
-
-bool pwrite_all(int fd, const char* p, size_t n, off_t at) {
-    size_t done = 0;
-    while (done < n) {
-        ssize_t w = ::pwrite(fd, p + done, n - done, at + static_cast<off_t>(done));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        done += static_cast<size_t>(w);
-    }
-    return true;
 }
 
 WorkFile* all_files(WorkDb& db, int i) {
@@ -68,7 +54,7 @@ struct FlushAtExit {
     ~FlushAtExit() {
         for (int i = 0; i < 5; ++i) {
             WorkFile* f = all_files(*db, i);
-            if (f->fd >= 0 && !f->flush()) std::fprintf(stderr, "Error on work file %s\n", f->name.c_str());
+            if (f->file.is_open() && !f->flush()) std::fprintf(stderr, "Error on work file %s\n", f->name.c_str());
         }
     }
 };
@@ -77,8 +63,8 @@ void open_file(WorkFile& f, const char* name) {
     f = WorkFile{};
     f.name = name;
     f.host = dos::host_path(name, true);
-    if (!f.host.empty()) f.fd = ::open(f.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (f.fd < 0) {
+    if (!f.host.empty()) f.file = dos::BinaryFile::create(f.host);
+    if (!f.file.is_open()) {
         screen_message("Unable to open %s\n", name);
         fatal_exit(1);
     }
@@ -250,7 +236,7 @@ bool WorkFile::read_at(int32_t offset, void* buf, size_t n) const {
 }
 
 void WorkFile::write_at(int32_t offset, const void* buf, size_t n) {
-    if (offset < 0 || fd < 0 || static_cast<int64_t>(offset) + static_cast<int64_t>(n) > INT32_MAX)
+    if (offset < 0 || !file.is_open() || static_cast<int64_t>(offset) + static_cast<int64_t>(n) > INT32_MAX)
         work_file_error(*this);
     if (n == 0) return;
     // A write past the end leaves a hole of zero bytes, as the file does.
@@ -266,7 +252,7 @@ void WorkFile::write_at(int32_t offset, const void* buf, size_t n) {
 }
 
 bool WorkFile::flush() {
-    if (fd < 0) return true;
+    if (!file.is_open()) return true;
     bool ok = true;
     for (size_t page = 0; page < dirty.size() && dirty_count > 0;) {
         if (!dirty[page]) {
@@ -278,7 +264,7 @@ bool WorkFile::flush() {
         dirty_count -= end - page;
         size_t from = page * WORK_PAGE_SIZE;
         size_t to = std::min(end * WORK_PAGE_SIZE, image.size());
-        if (from < to && !pwrite_all(fd, image.data() + from, to - from, static_cast<off_t>(from))) ok = false;
+        if (from < to && !file.write_at(static_cast<int64_t>(from), image.data() + from, to - from)) ok = false;
         page = end;
     }
     return ok;
@@ -339,7 +325,7 @@ void delete_work_files() {
     WorkDb& db = work_db();
     const WorkFile* files[5] = {&db.input.index, &db.input.data, &db.output.index, &db.output.data, &db.fileinfo};
     for (const WorkFile* f : files)
-        if (!f->host.empty()) ::unlink(f->host.c_str());
+        if (!f->host.empty()) dos::remove_host(f->host);
 }
 
 std::string fold_description(std::string_view desc) {

@@ -24,6 +24,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dos/binfile.h"
+
 namespace qlx {
 
 constexpr int NUM_BUCKETS = 64;
@@ -96,11 +98,11 @@ FileinfoRecord decode_fileinfo(const uint8_t in[FILEINFO_RECORD_SIZE]);
 constexpr int32_t WORK_PAGE_SIZE = 4096;
 constexpr size_t MAX_DIRTY_PAGES = 256;
 
-// One work file: its descriptor and a copy of its bytes.
+// One work file: the open file and a copy of its bytes.
 struct WorkFile {
     std::string name;        // as opened, for messages
     std::string host;        // where it was made, for the deletion at the end
-    int fd = -1;
+    dos::BinaryFile file;
     std::string image;       // the file's bytes
     std::vector<bool> dirty; // pages of image not yet in the file
     size_t dirty_count = 0;
