@@ -232,20 +232,6 @@ void build_key_table() {
     kit::kit_key_bind(t, kit::KIT_KEY_DEFAULT, kit::kit_key_default_action);
 }
 
-// Makes a key table current for its lifetime, then puts the one before back.
-class KeyTableSwap {
-public:
-    explicit KeyTableSwap(kit::KitKeyTable* table) : before_(kit::kit_key_table_current()) {
-        kit::kit_key_table_set(table);
-    }
-    ~KeyTableSwap() { kit::kit_key_table_set(before_); }
-    KeyTableSwap(const KeyTableSwap&) = delete;
-    KeyTableSwap& operator=(const KeyTableSwap&) = delete;
-
-private:
-    kit::KitKeyTable* before_;
-};
-
 struct PickMenuFree {
     void operator()(kit::KitPickMenu* pm) const { kit::kit_pick_menu_free(pm); }
 };
@@ -335,7 +321,7 @@ int show_menu(int menu_number, unsigned flags) {
 
     int code;
     {
-        KeyTableSwap keys(s.menu_key_table);
+        kit::ScopedKeyTable keys(s.menu_key_table);
         code = kit::kit_pick_menu_run(pm.get(), 0);
     }
 
