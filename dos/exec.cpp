@@ -173,7 +173,8 @@ int run_program(const std::vector<std::string>& argv, const ExecOptions& options
 }
 
 int run_program_file(const std::string& file, const std::vector<std::string>& argv,
-                     const ExecOptions& options) {
+                     const ExecOptions& options, int* end_signal) {
+    if (end_signal) *end_signal = 0;
     if (argv.empty()) {
         errno = ENOENT;
         return -1;
@@ -208,7 +209,10 @@ int run_program_file(const std::string& file, const std::vector<std::string>& ar
         if (errno != EINTR) return -1;
     }
     if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    if (WIFSIGNALED(status)) {
+        if (end_signal) *end_signal = WTERMSIG(status);
+        return 128 + WTERMSIG(status);
+    }
     return -1;
 }
 
