@@ -70,16 +70,6 @@ void reset_scan_state() {
     scan_state() = ScanState{};
 }
 
-std::string_view file_name_part(std::string_view path) {
-    size_t cut = path.rfind('\\');
-    if (cut == std::string_view::npos) cut = path.rfind(':');
-    return cut == std::string_view::npos ? path : path.substr(cut + 1);
-}
-
-bool same_module(std::string_view path_a, std::string_view path_b) {
-    return file_name_part(path_a).substr(0, 5) == file_name_part(path_b).substr(0, 5);
-}
-
 int find_file(std::string_view pattern, std::string& result, bool first) {
     PathSearch& s = scan_state().file;
     result = std::string(pattern);

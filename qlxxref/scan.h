@@ -24,6 +24,7 @@
 
 #include "dos/binfile.h"
 #include "dos/find.h"
+#include "dos/names.h"
 
 namespace qlx {
 
@@ -66,11 +67,7 @@ struct ScanState {
 ScanState& scan_state();
 void reset_scan_state();
 
-// The file-name part of a path: after the last '\', else after the last ':',
-// else the whole path.
-std::string_view file_name_part(std::string_view path);
-// The first 5 characters of the two file-name parts agree (case-sensitive).
-bool same_module(std::string_view path_a, std::string_view path_b);
+using dos::file_name_part;
 
 // 1 and the next regular file matching the pattern, 0 when none is left.
 int find_file(std::string_view pattern, std::string& result, bool first);
