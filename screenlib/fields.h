@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kit/kit.h"
+#include "screenlib/keyline.h"
 
 namespace scr {
 
@@ -34,9 +35,9 @@ constexpr int FIELD_DOUBLE = 3;     // floating point
 constexpr int FIELD_TEXT = 4;
 constexpr int FIELD_YES_NO = 5;
 
-// Attribute codes of fields, lists and pages.
+// Attribute codes of fields, lists and pages (ATTR_TEXT, 43, for labels,
+// titles, list rows and texts, comes with the key line).
 constexpr int ATTR_BORDER = 42;           // page and choice-list borders
-constexpr int ATTR_TEXT = 43;             // labels, titles, list rows and texts
 constexpr int ATTR_DATA = 44;             // a list's data values
 constexpr int ATTR_FIELD = 46;            // a field window
 constexpr int ATTR_DATA_SELECTED = 16;    // the highlighted row's data value

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <unistd.h>
 
-#include "dos/files.h"
+#include "common/little_endian.h"
+#include "dos/binfile.h"
 #include "dos/nofollow.h"
 #include "screenlib/messages.h"
 #include "screenlib/cacheops.h"
@@ -242,46 +242,30 @@ int get_page_title(int file, int screen, int page, char* text, std::size_t capac
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-std::int16_t get16(const unsigned char* p) {
-    return static_cast<std::int16_t>(p[0] | (p[1] << 8));
-}
-void put16(unsigned char* p, std::int16_t v) {
-    auto u = static_cast<std::uint16_t>(v);
-    p[0] = static_cast<unsigned char>(u & 0xFF);
-    p[1] = static_cast<unsigned char>(u >> 8);
-}
-
 bool is_empty(const store_entry& e) {
     return e.file == -1 && e.screen == -1 && e.offset == -1 && e.length == -1;
 }
 
-bool read_header(std::FILE* f, store_header& header) {
-    unsigned char raw[STORE_HEADER_SIZE];
-    if (std::fseek(f, 0, SEEK_SET) != 0) return false;
-    if (std::fread(raw, 1, sizeof raw, f) != sizeof raw) return false;
+bool read_header(const dos::BinaryFile& f, store_header& header) {
+    std::uint8_t raw[STORE_HEADER_SIZE];
+    if (f.read_at(0, raw, sizeof raw) != static_cast<long>(sizeof raw)) return false;
     for (int i = 0; i < STORE_ENTRIES; ++i) {
-        const unsigned char* p = raw + i * 8;
-        header[i] = {get16(p), get16(p + 2), get16(p + 4), get16(p + 6)};
+        const std::uint8_t* p = raw + i * 8;
+        header[i] = {qpt::get_le16s(p), qpt::get_le16s(p + 2), qpt::get_le16s(p + 4), qpt::get_le16s(p + 6)};
     }
     return true;
 }
 
-bool write_header(std::FILE* f, const store_header& header) {
-    unsigned char raw[STORE_HEADER_SIZE];
+bool write_header(dos::BinaryFile& f, const store_header& header) {
+    std::uint8_t raw[STORE_HEADER_SIZE];
     for (int i = 0; i < STORE_ENTRIES; ++i) {
-        unsigned char* p = raw + i * 8;
-        put16(p, header[i].file);
-        put16(p + 2, header[i].screen);
-        put16(p + 4, header[i].offset);
-        put16(p + 6, header[i].length);
+        std::uint8_t* p = raw + i * 8;
+        qpt::put_le16(p, static_cast<std::uint16_t>(header[i].file));
+        qpt::put_le16(p + 2, static_cast<std::uint16_t>(header[i].screen));
+        qpt::put_le16(p + 4, static_cast<std::uint16_t>(header[i].offset));
+        qpt::put_le16(p + 6, static_cast<std::uint16_t>(header[i].length));
     }
-    return std::fseek(f, 0, SEEK_SET) == 0 && std::fwrite(raw, 1, sizeof raw, f) == sizeof raw &&
-           std::fflush(f) == 0;
+    return f.write_at(0, raw, sizeof raw);
 }
 
 long total_width(const screen_cache_entry& e) {
@@ -302,10 +286,11 @@ const store_entry* saved_entry(int file, int screen, const store_header& header)
     return nullptr;
 }
 
-File open_store(const char* mode) {
+// The store where it was made, never a name in the directory current now.
+dos::BinaryFile open_store(bool writable) {
     const std::string& path = lib_settings().store_path;
-    if (path.empty()) return nullptr;
-    return File(dos::fopen_host(path, mode));
+    if (path.empty()) return dos::BinaryFile();
+    return dos::BinaryFile::open_own(path, writable);
 }
 
 }  // namespace
@@ -316,10 +301,10 @@ int find_saved_screen(int file, int screen, const store_header& header) {
 }
 
 void save_screen_values(const screen_cache_entry& e) {
-    File f = open_store("r+b");
+    dos::BinaryFile f = open_store(true);
     if (!f) return;
     store_header header;
-    if (!read_header(f.get(), header)) return;
+    if (!read_header(f, header)) return;
 
     long width = total_width(e);
     long offset;
@@ -339,41 +324,41 @@ void save_screen_values(const screen_cache_entry& e) {
             }
         }
         if (!fresh) {
-            f.reset();
+            f.close();
             msg_continue("Too many screens", MSG_FATAL);
             return;
         }
         if (!block_fits(offset, width, width)) return;
     }
 
-    if (std::fseek(f.get(), offset, SEEK_SET) != 0) return;
-    long written = 0;
+    long at = offset;
     for (int i = 0; i < e.total_fields; ++i) {
         const screen_field& field = *e.fields[i];
-        std::size_t n = static_cast<std::size_t>(field.width);
-        if (std::fwrite(field.value, 1, n, f.get()) != n) return;
-        written += field.width;
+        if (!f.write_at(at, field.value, static_cast<std::size_t>(field.width))) return;
+        at += field.width;
     }
-    if (std::fflush(f.get()) != 0) return;
     if (fresh) {
-        *fresh = {e.file, e.screen, static_cast<std::int16_t>(offset),
-                  static_cast<std::int16_t>(written)};
-        write_header(f.get(), header);
+        *fresh = {e.file, e.screen, static_cast<std::int16_t>(offset), static_cast<std::int16_t>(at - offset)};
+        write_header(f, header);
     }
 }
 
 void read_back_values(const screen_cache_entry& e) {
-    File f = open_store("rb");
+    dos::BinaryFile f = open_store(false);
     if (!f) return;
     store_header header;
-    if (!read_header(f.get(), header)) return;
+    if (!read_header(f, header)) return;
     const store_entry* old = saved_entry(e.file, e.screen, header);
     if (!old || !block_fits(old->offset, old->length, total_width(e))) return;
-    if (std::fseek(f.get(), old->offset, SEEK_SET) != 0) return;
+    // A field read short keeps its default, as do the fields after it.
+    char bytes[kit::KIT_SCREEN_COLS];
+    long at = old->offset;
     for (int i = 0; i < e.total_fields; ++i) {
         screen_field& field = *e.fields[i];
         std::size_t n = static_cast<std::size_t>(field.width);
-        if (std::fread(field.value, 1, n, f.get()) != n) return;
+        if (n > sizeof bytes || f.read_at(at, bytes, n) != static_cast<long>(n)) return;
+        std::memcpy(field.value, bytes, n);
+        at += field.width;
     }
 }
 
@@ -381,20 +366,11 @@ int create_field_store() {
     LibSettings& settings = lib_settings();
     settings.store_path.clear();
     std::string host;
-    int fd = dos::create_no_follow(FIELD_STORE_NAME, host);
-    if (fd < 0) return -1;
-    unsigned char header[STORE_HEADER_SIZE];
+    dos::BinaryFile f = dos::create_no_follow(FIELD_STORE_NAME, host);
+    if (!f) return -1;
+    std::uint8_t header[STORE_HEADER_SIZE];
     std::memset(header, 0xFF, sizeof header);
-    std::size_t done = 0;
-    while (done < sizeof header) {
-        ssize_t n = ::write(fd, header + done, sizeof header - done);
-        if (n <= 0) {
-            ::close(fd);
-            return -1;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) return -1;
+    if (!f.write_at(0, header, sizeof header) || !f.close()) return -1;
     settings.store_path = host;
     return 0;
 }

@@ -20,6 +20,7 @@
 #include "screenlib/screencache.h"
 #include "screenlib/screenfile.h"
 #include "screenlib/setup.h"
+#include "screenlib/state.h"
 #include "snapshot.h"
 #include "tests/support/testutil.h"
 
@@ -61,9 +62,7 @@ protected:
     void TearDown() override { fresh(); }
 
     void fresh() {
-        scr::reset_screen_cache();
-        scr::message_state() = {};
-        scr::lib_settings() = {};
+        scr::reset_library();
         scr::lib_settings().desc_dir = "c:\\QPT2/";
         kit::kit_test_start(escapes(40));
         log_seen_ = 0;
