@@ -1,6 +1,8 @@
 #include "screenlib/state.h"
 
 #include "screenlib/colors.h"
+#include "screenlib/critical.h"
+#include "screenlib/filelist.h"
 #include "screenlib/help.h"
 #include "screenlib/keyline.h"
 #include "screenlib/keyroutines.h"
@@ -23,6 +25,8 @@ void reset_library() {
     color_state() = ColorState{};
     lang_state() = LangState{};
     lib_settings() = LibSettings{};
+    reset_crit_err_state();
+    reset_file_list_state();
 }
 
 }  // namespace scr
