@@ -287,6 +287,8 @@ int show_menu(int menu_number, unsigned flags) {
         fatal("Menu Choice Count Out of Range");
 
     kit::KitWindow& w = s.menu_window;
+    // A menu kept from the last call is drawn over, not blanked first.
+    kit::kit_window_release(w);
     kit::kit_window_define(w, menu.top_row, menu.left_col, menu.height, menu.width, MENU_ATTR,
                            (flags & MENU_NOBORDER) ? nullptr : &kit::KIT_BORDER_SINGLE);
     w.border_attr = MENU_BORDER_ATTR;
@@ -327,8 +329,7 @@ int show_menu(int menu_number, unsigned flags) {
 
     if (flags & MENU_KEEP) {
         // Freed below without taking the letters off the screen.
-        pm->window.shown = false;
-        pm->window.saved.clear();
+        kit::kit_window_release(pm->window);
     } else {
         kit::kit_pick_menu_hide(pm.get());
         kit::kit_window_hide(w);
