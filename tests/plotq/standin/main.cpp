@@ -1,7 +1,7 @@
 // Stand-in for PAGEOUT, PX and HUB in the print queue's tests. It appends a
 // line to $STANDIN_DIR/log: its argv (each argument in brackets, so trailing
-// blanks show), the host directory it runs in, the bytes of prnlist.dat
-// there and its open descriptors; prints "<argv[0]> ran" on standard output;
+// blanks show), the host directory it runs in, the names in it, the bytes
+// of prnlist.dat there and its open descriptors; prints "<argv[0]> ran" on standard output;
 // and exits with the code scripted for this call: the n-th word of
 // $STANDIN_DIR/codes.<argv[0]> for its n-th call (0 when there is none; "kN"
 // ends it by signal N).
@@ -33,6 +33,19 @@ std::string escaped(const std::string& bytes) {
         else if (c == '\n') out += "\\n";
         else out += c;
     }
+    return out;
+}
+
+std::string directory_names() {
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(".")) {
+        while (dirent* e = ::readdir(d))
+            if (e->d_name[0] != '.') names.push_back(e->d_name);
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ",") + n;
     return out;
 }
 
@@ -69,6 +82,7 @@ int main(int argc, char** argv) {
     std::string line = name;
     for (int i = 1; i < argc; ++i) line += std::string(" [") + argv[i] + "]";
     line += std::string(" cwd=") + (::getcwd(cwd, sizeof cwd) ? cwd : "?");
+    line += " files=" + directory_names();
     line += " prnlist=" + escaped(read_all("PRNLIST.DAT"));
     line += " fds=" + open_descriptors();
     std::ofstream(dir + "/log", std::ios::app) << line << "\n";

@@ -1,0 +1,146 @@
+// The print queue run as a program on the headless backend, on a drive C of
+// its own with the stand-in installed as PAGEOUT, PX and HUB.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+
+#include "tests/screenlib/help_fixture.h"
+#include "tests/support/testutil.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using helptest::LogEntry;
+
+const std::string kPlotq = std::string(QPT_BIN_DIR) + "/plotq";
+
+class PlotqProgram : public ::testing::Test {
+protected:
+    testutil::TempDir tmp;
+    std::string c, work, standin;
+
+    void SetUp() override {
+        if (!fs::exists(kPlotq)) GTEST_SKIP() << "plotq is not built";
+        c = tmp / "c";
+        work = c + "/WORK";
+        standin = tmp / "standin";
+        fs::copy(std::string(QPT_SOURCE_DIR) + "/data/c", c, fs::copy_options::recursive);
+        testutil::make_dirs(work);
+        testutil::make_dirs(standin);
+        // Mixed case: the DOS paths find them all the same.
+        install("QPT/PageOut.exe");
+        install("QPT/Px.EXE");
+        install("QPT/hub");
+        for (const char* d : {"A1.DBF", "B2.DBF", "C3.DBF"}) testutil::write_file(work + "/" + d, "drawing");
+    }
+    void install(const std::string& rel) {
+        fs::copy_file(PLOTQ_STANDIN, c + "/" + rel, fs::copy_options::overwrite_existing);
+        ::chmod((c + "/" + rel).c_str(), 0755);
+    }
+    void codes(const std::string& program, const std::string& words) {
+        testutil::write_file(standin + "/codes." + program, words);
+    }
+    std::string standin_log() {
+        return testutil::file_exists(standin + "/log") ? testutil::read_file(standin + "/log") : "";
+    }
+
+    testutil::RunResult plotq(const std::string& keys, std::vector<std::string> args = {},
+                              std::map<std::string, std::string> env = {}) {
+        testutil::write_file(tmp / "keys", keys);
+        testutil::write_file(tmp / "screen.log", "");
+        args.insert(args.begin(), kPlotq);
+        testutil::RunOptions o;
+        o.cwd = work;
+        o.env = {{"QPT_DRIVES", "C=" + c}, {"QPT_BACKEND", "headless"}, {"QPT_KEYS", tmp / "keys"},
+                 {"QPT_SCREEN_LOG", tmp / "screen.log"}, {"STANDIN_DIR", standin}};
+        for (auto& [k, v] : env) o.env[k] = v;
+        o.unset = {"QPT_SHELL", "QPT_LANG", "QPT_VIDEO_MODE"};
+        return testutil::run(args, o);
+    }
+    std::vector<LogEntry> shots() {
+        return helptest::screens(helptest::parse_log(testutil::read_file(tmp / "screen.log")));
+    }
+    // The message texts the bottom row showed, in order.
+    std::vector<std::string> messages() {
+        std::vector<std::string> out;
+        for (const LogEntry& s : shots()) {
+            const std::string& row = s.rows[24];
+            size_t esc = row.find("ESC to continue");
+            if (esc != std::string::npos) out.push_back(helptest::rtrim(row.substr(1, esc - 1)));
+        }
+        return out;
+    }
+    bool work_has(const std::string& name) { return testutil::file_exists(work + "/" + name); }
+};
+
+TEST_F(PlotqProgram, EscAtTheMenuEnds) {
+    auto r = plotq("Esc");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("PLOTQ"), std::string::npos) << "the banner on standard error";
+    EXPECT_EQ(standin_log(), "") << "HUB only with #";
+    EXPECT_FALSE(work_has("STRINGS.KVT"));
+    auto s = shots();
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_NE(s[0].rows[5].find("PLOT QUEUE - CHOOSE A PLOT SET-UP FILE"), std::string::npos);
+    EXPECT_NE(s[0].rows[8].find("A STD.150"), std::string::npos);
+    EXPECT_EQ(s[0].rows[24], "Alt-H Help");
+}
+
+TEST_F(PlotqProgram, MenuCallHandsOverToHub) {
+    codes("HUB", "42");
+    auto r = plotq("Esc", {"#x"});
+    EXPECT_EQ(r.exit_code, 42) << r.err;
+    EXPECT_EQ(r.out, "HUB ran\n");
+    std::string log = standin_log();
+    EXPECT_EQ(log.substr(0, log.find(" cwd=")), "HUB [util]");
+    EXPECT_NE(log.find(" cwd=" + work + " "), std::string::npos) << log;
+    EXPECT_NE(log.find(" files=A1.DBF,B2.DBF,C3.DBF "), std::string::npos) << "STRINGS.KVT gone: " << log;
+    EXPECT_NE(log.find(" fds=0,1,2\n"), std::string::npos) << log;
+
+    // No HUB to return to.
+    fs::remove(c + "/QPT/hub");
+    r = plotq("Esc", {"#"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "\a\n\n\nNot enough memory to return to menu");
+}
+
+TEST_F(PlotqProgram, MissingSetUpFileAndTypedPaths) {
+    fs::remove(c + "/QPT/STD.300");
+    // B: not there; E: a typed path that is not there either, then Esc back
+    // to the form's menu and Esc to end.
+    auto r = plotq("Down Enter Esc \"e\" Enter \"c:\\nope.150\" F10 Esc Esc Esc");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> want = {" File not found  c:\\QPT\\std.300", " File not found  c:\\nope.150"};
+    EXPECT_EQ(messages(), want);
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(PlotqProgram, BreakAndBrokenFiles) {
+    // Ctrl-C at the menu: the break's exit code, the store left where it is.
+    auto r = plotq("CtrlC");
+    EXPECT_EQ(r.exit_code, 10);
+    EXPECT_EQ(r.out, "\a\n\nAborting - Cancelled by operator\n\n");
+    EXPECT_TRUE(work_has("STRINGS.KVT"));
+    fs::remove(work + "/STRINGS.KVT");
+
+    // A broken menu file is fatal.
+    testutil::write_file(c + "/QPT2/M_SCR102.DSC", "H,0,\"T\",0,5,10,6,30,7,12\r\nO,\"a\"\r\nO,\"b\"\r\n");
+    r = plotq("Esc");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(messages(), std::vector<std::string>{"Short Err (c:/QPT2\\m_scr102.dsc) Line 1 Fld 10"});
+    EXPECT_FALSE(work_has("STRINGS.KVT"));
+
+    // No screen file: told, and the program ends normally.
+    fs::copy_file(std::string(QPT_SOURCE_DIR) + "/data/c/QPT2/M_SCR102.DSC", c + "/QPT2/M_SCR102.DSC",
+                  fs::copy_options::overwrite_existing);
+    fs::remove(c + "/QPT2/I_SCR102.DSC");
+    r = plotq("Esc Esc Esc");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(messages().size(), 1u);
+    EXPECT_FALSE(work_has("STRINGS.KVT"));
+}
+
+}  // namespace
