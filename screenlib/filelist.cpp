@@ -433,6 +433,7 @@ int remove_listed_file(file_node** head, file_node* node) {
     remove_file_node(node, record);
     --s.run_count;
     if (!run_goes) set_run_count(s.run_count, header);
+    s.page_stale = true;   // the list page's grid may hold the node
     *head = s.head;
     return 1;
 }

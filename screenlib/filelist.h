@@ -158,6 +158,7 @@ struct FileListState {
     int run_count = 0;                  // files of the directory being handled
     bool removed_offered = false;       // a file handed out before was taken out
     int duplicates = 0;                 // dropped by the last counted merge
+    bool page_stale = false;            // a file was taken out behind the list page's back
     // Test hook: allocations of nodes and records still allowed (-1: any).
     long allocations_left = -1;
 };

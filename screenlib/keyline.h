@@ -3,7 +3,6 @@
 #pragma once
 
 #include "kit/kit.h"
-#include "screenlib/fields.h"
 
 namespace scr {
 

@@ -7,8 +7,10 @@
 #include "screenlib/keyline.h"
 #include "screenlib/keyroutines.h"
 #include "screenlib/lang.h"
+#include "screenlib/listpage.h"
 #include "screenlib/messages.h"
 #include "screenlib/screencache.h"
+#include "screenlib/selector.h"
 #include "screenlib/setup.h"
 
 namespace scr {
@@ -27,6 +29,8 @@ void reset_library() {
     lib_settings() = LibSettings{};
     reset_crit_err_state();
     reset_file_list_state();
+    reset_selector_state();
+    reset_list_page_state();
 }
 
 }  // namespace scr

@@ -73,6 +73,25 @@ inline std::string value_bytes(const scr::screen_field& f) {
 // The value up to its terminator.
 inline std::string value_text(const scr::screen_field& f) { return f.value; }
 
+// Columns col .. col + len - 1 of a snapshot row (UTF-8, one character a
+// column).
+inline std::string cells(const snapshot::Screen& s, int row, int col, int len) {
+    const std::string& text = s.text.at(static_cast<std::size_t>(row));
+    std::string out;
+    int column = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t n = 1;
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0xF0) n = 4;
+        else if (c >= 0xE0) n = 3;
+        else if (c >= 0xC0) n = 2;
+        if (column >= col && column < col + len) out += text.substr(i, n);
+        ++column;
+        i += n;
+    }
+    return out;
+}
+
 inline void reset_library_states() {
     scr::lib_settings() = {};
     scr::reset_screen_run_state();
