@@ -10,6 +10,7 @@
 #include "screenlib/listpage.h"
 #include "screenlib/messages.h"
 #include "screenlib/screencache.h"
+#include "screenlib/screenrun.h"
 #include "screenlib/selector.h"
 #include "screenlib/setup.h"
 
@@ -19,6 +20,7 @@ void reset_library() {
     // States that own kit resources, which they free.
     reset_help_state();
     reset_screen_cache();
+    reset_screen_run_state();
 
     // Plain values.
     key_routine_state() = KeyRoutineState{};

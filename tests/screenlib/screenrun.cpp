@@ -69,13 +69,9 @@ protected:
         testutil::write_file(tmp / "c/QPT2/I_SCR100.DSC", kTwoPages);
         fresh("");
     }
-    void TearDown() override {
-        scr::reset_screen_cache();
-        formtest::reset_library_states();
-    }
+    void TearDown() override { formtest::reset_library_states(); }
     // A fresh kit and library, set up as a program does.
     void fresh(const std::string& keys) {
-        scr::reset_screen_cache();
         formtest::reset_library_states();
         kit_test_start(keys);
         scr_lib_init("C:\\QPT2");

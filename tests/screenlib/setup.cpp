@@ -13,6 +13,7 @@
 #include "screenlib/messages.h"
 #include "screenlib/screenrun.h"
 #include "screenlib/setup.h"
+#include "screenlib/state.h"
 #include "tests/support/testutil.h"
 
 namespace {
@@ -21,11 +22,7 @@ class LibSetup : public ::testing::Test {
 protected:
     testutil::TempDir tmp;
     void SetUp() override {
-        scr::lib_settings() = {};
-        scr::reset_screen_run_state();
-        scr::reset_help_state();
-        scr::message_state() = scr::MessageState{};
-        scr::lang_state() = scr::LangState{};
+        scr::reset_library();
         testutil::make_dirs(tmp / "WORK");
         testutil::make_dirs(tmp / "OTHER");
         dos::init_drives("C=" + tmp.path(), tmp / "WORK");
@@ -34,7 +31,7 @@ protected:
     void TearDown() override {
         ::unsetenv("QPT_LANG");
         qpt::reload_settings();
-        scr::lib_settings() = {};
+        scr::reset_library();
     }
 };
 
