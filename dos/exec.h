@@ -24,6 +24,8 @@ struct ExecOptions {
     // The program ignores SIGINT and SIGQUIT until the child has ended, so a
     // Ctrl-C typed for the child does not end the program too.
     bool ignore_interrupts = true;
+    // The child gets no descriptor of the program's but 0, 1 and 2.
+    bool only_standard_streams = false;
 };
 
 // The file a program name stands for: a name holding a '/' as it is, a bare

@@ -55,7 +55,9 @@ ProgramEnd run_dos_program(const char* dos_path, const std::vector<std::string>&
         end.error = ENOENT;
         return end;
     }
-    end.code = dos::run_program_file(host, argv, {}, &end.signal);
+    dos::ExecOptions options;
+    options.only_standard_streams = true;
+    end.code = dos::run_program_file(host, argv, options, &end.signal);
     if (end.code == -1) end.error = errno;
     return end;
 }

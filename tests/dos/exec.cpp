@@ -166,6 +166,18 @@ TEST(RunProgramFile, TakesTheFileAsGivenWithAnotherArgvZero) {
     EXPECT_EQ(dos::run_program_file(t / "prog", {"PAGEOUT", "A\\B.DBF  ", "c:\\x y"}), 7);
     EXPECT_EQ(testutil::read_file(t / "args"), "[A\\B.DBF  ][c:\\x y]");
 
+    // Only the standard streams, when asked.
+    write_script(t / "fds", "ls /proc/$$/fd | sort -n | tr '\\n' ' ' > '" + t / "fds.txt" + "'");
+    int spare = ::open("/dev/null", O_RDONLY);   // no close-on-exec
+    dos::ExecOptions only;
+    only.only_standard_streams = true;
+    EXPECT_EQ(dos::run_program_file(t / "fds", {"fds"}, only), 0);
+    std::string fds = testutil::read_file(t / "fds.txt");
+    EXPECT_EQ(fds.find(std::to_string(spare) + " "), std::string::npos) << fds;
+    EXPECT_EQ(dos::run_program_file(t / "fds", {"fds"}), 0);
+    EXPECT_NE(testutil::read_file(t / "fds.txt").find(" " + std::to_string(spare) + " "), std::string::npos);
+    ::close(spare);
+
     errno = 0;
     EXPECT_EQ(dos::run_program_file(t / "missing", {"PX"}), -1);
     EXPECT_EQ(errno, ENOENT);

@@ -143,4 +143,95 @@ TEST_F(PlotqProgram, BreakAndBrokenFiles) {
     EXPECT_FALSE(work_has("STRINGS.KVT"));
 }
 
+// The keys from the menu's first choice through the selector (load the
+// current directory, select the three drawings, leave) to the options.
+const std::string kPickAll = "Enter F10 Enter Enter Enter F10 ";
+
+std::string record(const std::string& name, const std::string& tail) {
+    std::string t = "C:\\WORK\\" + name + tail;
+    return t + std::string(30 - t.size(), ' ');
+}
+
+TEST_F(PlotqProgram, ThreeDrawingsPerOption) {
+    struct Case {
+        const char* answers;
+        const char* tail;
+        const char* ext;
+    } cases[] = {{"\"n\"", "", "PLT"}, {"\"Y\" \"N\"", "/S", "PLS"}, {"\"y\" #-72 \"x\" \"y\"", "/SD", "PLD"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.tail);
+        fs::remove(standin + "/log");
+        for (const char* p : {"PAGEOUT", "PX"}) fs::remove(standin + "/count." + p);
+        testutil::write_file(work + "/PLTQ.DAT", "left by the plotting system");
+        auto r = plotq(kPickAll + k.answers);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        std::string want_out, want_log, queue;
+        for (const char* d : {"A1", "B2", "C3"}) queue += record(std::string(d) + ".DBF", k.tail) + "\\r\\n";
+        int i = 0;
+        for (const char* d : {"A1", "B2", "C3"}) {
+            want_out += "\nProcessing file " + std::to_string(++i) + " of 3\n\nPAGEOUT ran\nPX ran\n";
+            std::string tail = " cwd=" + work + " files=A1.DBF,B2.DBF,C3.DBF,PLTQ.DAT,PRNLIST.DAT,STRINGS.KVT prnlist=" +
+                               queue + " fds=0,1,2\n";
+            want_log += "PAGEOUT [" + record(std::string(d) + ".DBF", k.tail) + "] [c:\\QPT\\std.150]" + tail;
+            want_log += "PX [" + std::string(d) + "." + k.ext + "] [c:\\QPT\\std.150]" + tail;
+        }
+        EXPECT_EQ(r.out, want_out);
+        EXPECT_EQ(standin_log(), want_log);
+        for (const char* f : {"PRNLIST.DAT", "SKIPLIST.DAT", "PLTQ.DAT", "STRINGS.KVT"}) EXPECT_FALSE(work_has(f)) << f;
+    }
+}
+
+TEST_F(PlotqProgram, PageoutFailsOneAndStopsAtALater) {
+    codes("PAGEOUT", "7 10");
+    codes("HUB", "3");
+    // The key after "Press <esc> to continue .." is any key.
+    auto r = plotq(kPickAll + "\"n\" \"q\"", {"#"});
+    EXPECT_EQ(r.exit_code, 3) << r.err;
+    EXPECT_EQ(r.out, "\nProcessing file 1 of 3\n\nPAGEOUT ran\n"
+                     "\nPAGEOUT error 7 - Skipping to next file\n\nPress <esc> to continue .."
+                     "\nProcessing file 2 of 3\n\nPAGEOUT ran\nHUB ran\n");
+    std::string log = standin_log();
+    EXPECT_EQ(log.find("PX "), std::string::npos);
+    // HUB finds the queue's files and the store gone.
+    EXPECT_NE(log.find("HUB [util] cwd=" + work + " files=A1.DBF,B2.DBF,C3.DBF prnlist= fds=0,1,2\n"),
+              std::string::npos) << log;
+}
+
+TEST_F(PlotqProgram, PxStopsTheRun) {
+    codes("PX", "255");
+    testutil::write_file(work + "/A1.PLT", "plot");
+    auto r = plotq(kPickAll + "\"n\" Esc");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "\nProcessing file 1 of 3\n\nPAGEOUT ran\nPX ran\n");
+    EXPECT_EQ(messages(), std::vector<std::string>{"Not enough memory/missing program"});
+    EXPECT_EQ(helptest::rtrim(shots().back().rows[23]), " Cannot execute PX program");
+    EXPECT_TRUE(work_has("A1.PLT")) << "the output of a stopped PX stays";
+    EXPECT_FALSE(work_has("SKIPLIST.DAT"));
+}
+
+TEST_F(PlotqProgram, PageoutOnlyAlongPathNeverRuns) {
+    fs::remove(c + "/QPT/PageOut.exe");
+    testutil::make_dirs(tmp / "bin");
+    fs::copy_file(PLOTQ_STANDIN, tmp / "bin/PAGEOUT.exe");
+    fs::copy_file(PLOTQ_STANDIN, work + "/PAGEOUT.EXE");
+    ::chmod((tmp / "bin/PAGEOUT.exe").c_str(), 0755);
+    ::chmod((work + "/PAGEOUT.EXE").c_str(), 0755);
+    auto r = plotq(kPickAll + "\"n\" Esc", {}, {{"PATH", tmp / "bin:.:/usr/bin:/bin"}});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "\nProcessing file 1 of 3\n\n");
+    EXPECT_EQ(messages(), std::vector<std::string>{"Program is missing"});
+    EXPECT_EQ(standin_log(), "");
+}
+
+TEST_F(PlotqProgram, TypedSetUpPathReachesBothPrograms) {
+    testutil::make_dirs(c + "/SETUPS");
+    testutil::write_file(c + "/SETUPS/MY.150", "mine");
+    codes("PAGEOUT", "0 10");
+    auto r = plotq("\"e\" Enter \"c:\\setups\\my.150\" F10 F10 Enter F10 \"n\"");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::string log = standin_log();
+    EXPECT_EQ(log.substr(0, log.find(" cwd=")), "PAGEOUT [" + record("A1.DBF", "") + "] [c:\\setups\\my.150]");
+    EXPECT_NE(log.find("PX [A1.PLT] [c:\\setups\\my.150]"), std::string::npos) << log;
+}
+
 }  // namespace
