@@ -234,4 +234,39 @@ TEST_F(PlotqProgram, TypedSetUpPathReachesBothPrograms) {
     EXPECT_NE(log.find("PX [A1.PLT] [c:\\setups\\my.150]"), std::string::npos) << log;
 }
 
+TEST_F(PlotqProgram, EscStepsBackAndEmptySelection) {
+    // Esc on the second question goes back to the first; N then queues the
+    // names alone. Esc on the first goes back to the selector.
+    codes("PAGEOUT", "10");
+    auto r = plotq(kPickAll + "\"y\" Esc \"n\"");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::string log = standin_log();
+    EXPECT_EQ(log.substr(0, log.find(" cwd=")), "PAGEOUT [" + record("A1.DBF", "") + "] [c:\\QPT\\std.150]");
+
+    fs::remove(standin + "/log");
+    r = plotq(kPickAll + "Esc Esc Esc");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(standin_log(), "");
+
+    // Nothing selected: the queue is made and deleted, pltq.dat stays.
+    testutil::write_file(work + "/PLTQ.DAT", "x");
+    r = plotq("Enter F10 F10 \"y\"");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(work_has("PLTQ.DAT"));
+    EXPECT_FALSE(work_has("PRNLIST.DAT"));
+}
+
+TEST_F(PlotqProgram, CurrentDirectoryLongerThanFiftyNine) {
+    std::string deep = work;
+    for (int i = 0; i < 6; ++i) deep += "/LEVEL00" + std::to_string(i);   // C:\WORK and 6 x 9: 61 characters
+    testutil::make_dirs(deep);
+    work = deep;
+    auto r = plotq("Enter Esc");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(messages(), std::vector<std::string>{"Limit is 59 characters"});
+    EXPECT_EQ(helptest::rtrim(shots().back().rows[23]), " Current directory too name long");
+    EXPECT_FALSE(work_has("STRINGS.KVT"));
+}
+
 }  // namespace
