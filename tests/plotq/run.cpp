@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <deque>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "dos/drives.h"
@@ -44,6 +45,26 @@ TEST(QueueRecord, TextsAndOutputNames) {
         EXPECT_EQ(record, c.text + std::string(30 - c.text.size(), ' ') + "\r\n");
         EXPECT_EQ(plotq::output_file_name(record.substr(0, 30)), c.output);
     }
+}
+
+TEST(QueueFileTest, ShortReadBackEndsLikeTheEnd) {
+    testutil::TempDir tmp;
+    dos::init_drives("C=" + tmp.path(), tmp.path());
+    plotq::QueueFile f;
+    ASSERT_TRUE(f.create("prnlist.dat"));
+    std::string rec;
+    ASSERT_TRUE(plotq::format_queue_record("C:", "A.DBF", 1, rec));
+    ASSERT_TRUE(f.write(rec));
+    ASSERT_TRUE(f.write(rec.substr(0, 20)));   // a torn last record
+    std::string got;
+    EXPECT_TRUE(f.read_next(got));
+    EXPECT_EQ(got, rec);
+    EXPECT_FALSE(f.read_next(got));
+    f.rewind();
+    EXPECT_TRUE(f.read_next(got));
+    EXPECT_TRUE(f.close_and_remove());
+    EXPECT_FALSE(testutil::file_exists(tmp / "PRNLIST.DAT"));
+    EXPECT_FALSE(f.close_and_remove()) << "gone already";
 }
 
 // The run on a fake world: each program call is logged with prnlist.dat as it
@@ -276,6 +297,22 @@ TEST_F(QueueRunTest, FilesThatCannotBeMade) {
     EXPECT_FALSE(plotq::write_queue(q, drawings(2), plotq::PRINT_S));
     EXPECT_EQ(bottom_rows(), std::vector<std::string>{"| Cannot write prnlist.dat"});
     ::rmdir((work + "/PRNLIST.DAT").c_str());
+
+    // A write that fails half way (the file size limit): told, the file removed.
+    kit::kit_test_start("Esc");
+    struct rlimit old_limit {};
+    ::getrlimit(RLIMIT_FSIZE, &old_limit);
+    struct rlimit small = old_limit;
+    small.rlim_cur = 40;
+    auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    plotq::QueueRun torn;
+    bool ran = plotq::write_queue(torn, drawings(3), plotq::PRINT_S);
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    ::signal(SIGXFSZ, old_handler);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(bottom_rows(), std::vector<std::string>{"| Cannot write prnlist.dat"});
+    EXPECT_FALSE(testutil::file_exists(work + "/PRNLIST.DAT"));
 
     // The skip file: told once, the run goes on to the end.
     testutil::make_dirs(work + "/SKIPLIST.DAT");
