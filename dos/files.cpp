@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "dos/drives.h"
+#include "dos/nofollow.h"
 
 namespace dos {
 namespace {
@@ -235,22 +236,8 @@ bool parse_mode(const char* mode, Mode& m) {
     return true;
 }
 
-}  // namespace
-
-std::FILE* fopen_host(const std::string& host, const char* mode) {
-    Mode m;
-    if (!parse_mode(mode, m)) {
-        errno = EINVAL;
-        return nullptr;
-    }
-    int fd = ::open(host.c_str(), m.flags | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        errno = EISDIR;
-        return nullptr;
-    }
+// A stream of the mode on an open descriptor, which it then owns.
+std::FILE* stream_on(int fd, const Mode& m) {
     if (!m.text) {
         std::FILE* f = ::fdopen(fd, (m.c_mode + "b").c_str());
         if (!f) {
@@ -274,6 +261,39 @@ std::FILE* fopen_host(const std::string& host, const char* mode) {
     }
     if (m.flags & O_APPEND) std::fseek(f, 0, SEEK_END);
     return f;
+}
+
+}  // namespace
+
+std::FILE* fopen_host(const std::string& host, const char* mode) {
+    Mode m;
+    if (!parse_mode(mode, m)) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    int fd = ::open(host.c_str(), m.flags | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return stream_on(fd, m);
+}
+
+std::FILE* fcreate_no_follow(std::string_view dos_path, const char* mode) {
+    Mode m;
+    if (!parse_mode(mode, m) || mode[0] != 'w') {
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::string host;
+    BinaryFile file = create_no_follow(dos_path, host);
+    if (!file) return nullptr;
+    // The descriptor is open for reading and writing; the stream keeps to
+    // its mode (a 'w' text stream counts file offsets, as fopen's does).
+    return stream_on(file.release(), m);
 }
 
 std::FILE* fopen(std::string_view dos_path, const char* mode) {

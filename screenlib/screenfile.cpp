@@ -198,6 +198,8 @@ private:
         if (entry_->first_slot[page_] == -1) entry_->first_slot[page_] = static_cast<std::int16_t>(index);
         f->options = 0;
         f->state = 0;
+        f->number = {};
+        f->limits = {};
         f->labels.reset();
         f->choices.reset();
         f->check = nullptr;
