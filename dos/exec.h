@@ -26,6 +26,10 @@ struct ExecOptions {
     bool ignore_interrupts = true;
     // The child gets no descriptor of the program's but 0, 1 and 2.
     bool only_standard_streams = false;
+    // Variables set in the child's environment only ("NAME=value"; a name
+    // given again replaces the program's own). The program's environment
+    // stays as it is.
+    std::vector<std::string> set_env;
 };
 
 // The file a program name stands for: a name holding a '/' as it is, a bare
