@@ -28,7 +28,7 @@ inline constexpr const char* MSG_EMPTY_LIST = "Cannot Remove From Empty List";
 inline constexpr const char* MSG_NO_MATCH = "No files matching Path/Pattern.";
 inline constexpr const char* MSG_NOTHING_NEW = "No Files Matching Path/Pattern.";
 inline constexpr const char* MSG_SUBDIR_TOO_LONG = "Path string too long for subdirectory %s";
-inline constexpr const char* MSG_TOO_FEW_FIELDS = "Screen %d of i_scr999.dsc has fewer than three fields";
+inline constexpr const char* MSG_TOO_FEW_FIELDS = "Screen %d of i_scr999.dsc: fewer than three fields";
 
 inline constexpr const char* STATUS_LOADING = "Loading and Sorting Files . . .";
 inline constexpr const char* STATUS_REMOVING = "Removing Files . . .";
@@ -185,6 +185,16 @@ int load_directories(const std::string& path, const std::string& pattern, bool i
     return any ? added_total : -1;
 }
 
+void free_records() {
+    FileListState& s = lists();
+    while (s.dir_head) {
+        dir_record* next = s.dir_head->next;
+        free_dir_record(s.dir_head);
+        s.dir_head = next;
+    }
+    s.dir_tail = nullptr;
+}
+
 // Working list -> result list: each header's first file takes its path,
 // bit 13 and count; headers (and their records) go.
 void to_result_list() {
@@ -209,22 +219,7 @@ void to_result_list() {
         delete n;
         n = after;
     }
-    while (s.dir_head) {
-        dir_record* next = s.dir_head->next;
-        free_dir_record(s.dir_head);
-        s.dir_head = next;
-    }
-    s.dir_tail = nullptr;
-}
-
-void free_records() {
-    FileListState& s = lists();
-    while (s.dir_head) {
-        dir_record* next = s.dir_head->next;
-        free_dir_record(s.dir_head);
-        s.dir_head = next;
-    }
-    s.dir_tail = nullptr;
+    free_records();
 }
 
 // The whole working list and its records freed; the caller's head null.
@@ -302,10 +297,9 @@ void mark_matching_files(const std::string& path, const std::string& pattern, in
 
 // One action after a screen: 0 done, 1 nothing found (the screen runs
 // again), -2 out of memory.
-int apply_selector_action(const std::string& path, const std::string& pattern, int action, int& added) {
+int apply_selector_action(const std::string& path, const std::string& pattern, int action) {
     FileListState& s = lists();
     SelectorState& sel = selector_state();
-    added = 0;
     if (action == SEL_LOAD) {
         show_status(STATUS_LOADING);
         bool too_long = false;
@@ -317,7 +311,6 @@ int apply_selector_action(const std::string& path, const std::string& pattern, i
             msg_continue(MSG_NO_MATCH, MSG_WAIT);
             return 1;
         }
-        added = r;
         return 0;
     }
     if (action == SEL_REMOVE && !s.head) {
@@ -634,11 +627,12 @@ int scr_get_pf_lst(file_node** list, const char* path, const char* default_ext, 
             continue;
         }
         if (!check_selector_entry()) continue;
-        int added = 0;
-        int r = apply_selector_action(sel.path, sel.pattern, sel.action, added);
+        int r = apply_selector_action(sel.path, sel.pattern, sel.action);
         if (r == RESULT_NO_MEMORY) return fail_with(list, RESULT_NO_MEMORY);
         if (r == 1) continue;
-        if (sel.action == SEL_LOAD && added > 0 && (sel.flags & PF_RETURN_AFTER_LOAD)) {
+        // A load that found files, new or all listed already (the resume
+        // then says that nothing is new).
+        if (sel.action == SEL_LOAD && (sel.flags & PF_RETURN_AFTER_LOAD)) {
             *list = s.head;
             sel.resume_pending = true;
             s.removed_offered = false;
