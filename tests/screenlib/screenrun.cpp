@@ -89,6 +89,16 @@ protected:
             return -1000 - e.code;
         }
     }
+    // As the file selector: screen 2 set up, then screen 1 (the cache head
+    // now), both tables held, screen 1 shown.
+    screen_field** second = nullptr;
+    int second_count = 0;
+    void selector_screens(const std::string& keys) {
+        fresh(keys);
+        ASSERT_EQ(setup_screen(100, 2, second, second_count), SCREEN_LOADED);
+        ASSERT_EQ(setup_screen(100, 1, table, count), SCREEN_LOADED);
+        redisplay_screen(table, count, 0);
+    }
     std::vector<snapshot::Screen> screens() { return snapshot::parse(kit_test_log()).screens; }
     std::string row(int r) { return kit_screen_row_text(r); }
     std::string value(int i) { return table[i]->value; }
@@ -323,14 +333,8 @@ TEST_F(ScreenRunner, TableOwnedByNoScreenReturnsEscDrawingNothing) {
 }
 
 TEST_F(ScreenRunner, RunsTheScreenThatOwnsTheTableNotTheCacheHead) {
-    // As the selector: screen 2 set up, then screen 1 (now the head), then
-    // screen 2 run.
-    fresh("\"mine\" F10");
-    screen_field** second = nullptr;
-    int second_count = 0;
-    ASSERT_EQ(setup_screen(100, 2, second, second_count), SCREEN_LOADED);
-    ASSERT_EQ(setup_screen(100, 1, table, count), SCREEN_LOADED);
-    redisplay_screen(table, count, 0);
+    // Screen 2 run while screen 1 is the cache head.
+    selector_screens("\"mine\" F10");
     EXPECT_EQ(run_screen(second, 0, second_count, RS_KEEP_AFTER_F10 | RS_RETURN_PAGE_KEYS), KEY_F10);
     EXPECT_STREQ(second[0]->value, "mine");
     EXPECT_EQ(value(0), "abc");
@@ -344,12 +348,7 @@ TEST_F(ScreenRunner, RunsTheScreenThatOwnsTheTableNotTheCacheHead) {
 TEST_F(ScreenRunner, AScreenStillShownClosesItsOwnRecord) {
     // The selector's turns: screen 1 shown, screen 2 run and left standing,
     // then screen 1 run again and left with Esc.
-    fresh("PgDn Esc");
-    screen_field** second = nullptr;
-    int second_count = 0;
-    ASSERT_EQ(setup_screen(100, 2, second, second_count), SCREEN_LOADED);
-    ASSERT_EQ(setup_screen(100, 1, table, count), SCREEN_LOADED);
-    redisplay_screen(table, count, 0);
+    selector_screens("PgDn Esc");
     EXPECT_EQ(run_screen(second, 0, second_count, RS_KEEP_AFTER_F10 | RS_RETURN_PAGE_KEYS), KEY_PGDN);
     EXPECT_EQ(run_screen(table, 0, count, RS_KEEP_AFTER_F10 | RS_RETURN_PAGE_KEYS), KEY_ESC);
     EXPECT_EQ(row(5).substr(10, 60), std::string(60, ' ')) << "screen 1's page is taken down";
@@ -382,6 +381,12 @@ TEST_F(ScreenRunner, SixthScreenReusesTheFirstRecordWithoutPainting) {
     EXPECT_EQ(first.first_row, 19) << "record 0 now holds the sixth screen";
     // The first screen's page stays where it stood.
     EXPECT_EQ(row(3).substr(2, 1), "\xC9") << "(code page byte of the top-left corner)";
+    // The first screen, still marked drawn, no longer has a record of its
+    // own: it is drawn anew in the next one, and the sixth stays.
+    EXPECT_EQ(run_screen(tables[1], 0, counts[1], RS_DISPLAY_ONLY), 0);
+    EXPECT_EQ(screen_run_state().page_index, 1);
+    EXPECT_TRUE(screen_run_state().pages[0].window.shown);
+    EXPECT_EQ(screen_run_state().pages[1].window.first_row, 4);
 }
 
 TEST_F(ScreenRunner, SetUpMakesTheStoreAndShutdownRemovesIt) {
