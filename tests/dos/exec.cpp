@@ -166,16 +166,15 @@ TEST(RunProgramFile, TakesTheFileAsGivenWithAnotherArgvZero) {
     EXPECT_EQ(dos::run_program_file(t / "prog", {"PAGEOUT", "A\\B.DBF  ", "c:\\x y"}), 7);
     EXPECT_EQ(testutil::read_file(t / "args"), "[A\\B.DBF  ][c:\\x y]");
 
-    // Only the standard streams, when asked.
-    write_script(t / "fds", "ls /proc/$$/fd | sort -n | tr '\\n' ' ' > '" + t / "fds.txt" + "'");
+    // Only the standard streams, when asked (ls opens its own directory as 3).
+    write_script(t / "fds", "exec ls /proc/self/fd > '" + t / "fds.txt" + "'");
     int spare = ::open("/dev/null", O_RDONLY);   // no close-on-exec
     dos::ExecOptions only;
     only.only_standard_streams = true;
     EXPECT_EQ(dos::run_program_file(t / "fds", {"fds"}, only), 0);
-    std::string fds = testutil::read_file(t / "fds.txt");
-    EXPECT_EQ(fds.find(std::to_string(spare) + " "), std::string::npos) << fds;
+    EXPECT_EQ(testutil::read_file(t / "fds.txt"), "0\n1\n2\n3\n");
     EXPECT_EQ(dos::run_program_file(t / "fds", {"fds"}), 0);
-    EXPECT_NE(testutil::read_file(t / "fds.txt").find(" " + std::to_string(spare) + " "), std::string::npos);
+    EXPECT_NE(testutil::read_file(t / "fds.txt").find(std::to_string(spare) + "\n"), std::string::npos);
     ::close(spare);
 
     errno = 0;
