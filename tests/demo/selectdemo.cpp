@@ -145,11 +145,13 @@ TEST_F(Selector, GetPfLstLeavesOutTooLongPaths) {
 }
 
 TEST_F(Selector, BadArgumentsAreFatal) {
+    files({"X.TXT"});   // for a starting list that is not null
     struct Case { std::vector<std::string> args; const char* first; const char* message; } cases[] = {
         {{"get", ".", "ABCDEFGHI.DBF"}, "Passed Path = ||ABCDEFGHI.DBF||", "Passed filename pattern too long in get_pf_lst()."},
         {{"get", std::string(65, 'A'), "*.*"}, nullptr, "Passed Path too long in get_pf_lst()."},
         {{"get", "D:\\A\\\\B", "*.*"}, nullptr, "Invalid Path In get_pf_lst()."},
         {{"get", ".", "A.B.C"}, nullptr, "Invalid File Pattern In get_pf_lst()."},
+        {{"--start", ".", "*.*", "get", ".", "*.*"}, nullptr, "Passed List Not NULL In get_pf_lst()."},
         {{"pick", ".", "D.F", "T", "0", "8", "0", "3", "-1", "0"}, nullptr, "Invalid Extension Passed In scr_get_pf_lst!"},
     };
     for (const auto& c : cases) {
