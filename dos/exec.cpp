@@ -90,7 +90,62 @@ std::vector<char*> pointers_to(const std::vector<std::string>& strings) {
     return out;
 }
 
+// For the length of a replacement: every signal the program ignores back at
+// its default, none blocked, and descriptors from 3 up closed by the exec.
+// When the exec fails all of it is put back.
+class ReplacementSetup {
+public:
+    ReplacementSetup() {
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, &old_mask_);
+        for (int sig = 1; sig < NSIG; ++sig) {
+            struct sigaction old {};
+            if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_IGN) continue;
+            struct sigaction dfl {};
+            dfl.sa_handler = SIG_DFL;
+            sigemptyset(&dfl.sa_mask);
+            if (::sigaction(sig, &dfl, nullptr) == 0) ignored_.push_back(sig);
+        }
+        long max = ::sysconf(_SC_OPEN_MAX);
+        if (max < 0 || max > 65536) max = 65536;
+        for (int fd = 3; fd < max; ++fd) {
+            int flags = ::fcntl(fd, F_GETFD);
+            if (flags < 0 || (flags & FD_CLOEXEC)) continue;
+            if (::fcntl(fd, F_SETFD, flags | FD_CLOEXEC) == 0) marked_.push_back(fd);
+        }
+    }
+    ~ReplacementSetup() {
+        int saved = errno;
+        for (int fd : marked_) ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) & ~FD_CLOEXEC);
+        struct sigaction ign {};
+        ign.sa_handler = SIG_IGN;
+        sigemptyset(&ign.sa_mask);
+        for (int sig : ignored_) ::sigaction(sig, &ign, nullptr);
+        ::sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
+        errno = saved;
+    }
+    ReplacementSetup(const ReplacementSetup&) = delete;
+    ReplacementSetup& operator=(const ReplacementSetup&) = delete;
+
+private:
+    sigset_t old_mask_{};
+    std::vector<int> ignored_;
+    std::vector<int> marked_;
+};
+
 }  // namespace
+
+int replace_program(const std::string& file, const std::vector<std::string>& argv) {
+    if (argv.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    std::vector<char*> args = pointers_to(argv);
+    ReplacementSetup setup;
+    ::execv(file.c_str(), args.data());
+    return -1;
+}
 
 std::string find_program(std::string_view name, std::string_view path_list) {
     if (name.empty()) return {};
@@ -125,7 +180,16 @@ int run_program(const std::vector<std::string>& argv, const ExecOptions& options
         errno = ENOENT;
         return -1;
     }
+    return run_program_file(file, argv, options);
+}
 
+int run_program_file(const std::string& file, const std::vector<std::string>& argv,
+                     const ExecOptions& options, int* end_signal) {
+    if (end_signal) *end_signal = 0;
+    if (argv.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
     std::vector<char*> args = pointers_to(argv);
     std::vector<std::string> env_strings;
     if (!options.set_env.empty()) env_strings = child_environment(options.set_env);
@@ -142,6 +206,8 @@ int run_program(const std::vector<std::string>& argv, const ExecOptions& options
         flags |= POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
     }
     ::posix_spawnattr_setflags(&setup.attr, flags);
+    if (options.only_standard_streams)
+        ::posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
     if (options.input == ChildInput::null_device)
         ::posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
 
@@ -160,7 +226,10 @@ int run_program(const std::vector<std::string>& argv, const ExecOptions& options
         if (errno != EINTR) return -1;
     }
     if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    if (WIFSIGNALED(status)) {
+        if (end_signal) *end_signal = WTERMSIG(status);
+        return 128 + WTERMSIG(status);
+    }
     return -1;
 }
 

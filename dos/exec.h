@@ -24,6 +24,8 @@ struct ExecOptions {
     // The program ignores SIGINT and SIGQUIT until the child has ended, so a
     // Ctrl-C typed for the child does not end the program too.
     bool ignore_interrupts = true;
+    // The child gets no descriptor of the program's but 0, 1 and 2.
+    bool only_standard_streams = false;
     // Variables set in the child's environment only ("NAME=value"; a name
     // given again replaces the program's own). The program's environment
     // stays as it is.
@@ -44,5 +46,20 @@ std::string find_program(std::string_view name);
 // the signal when a signal ended it, or -1 with errno set when it could not be
 // started (ENOENT: no such program).
 int run_program(const std::vector<std::string>& argv, const ExecOptions& options = {});
+
+// Starts the program file at a host path, not looked up anywhere, with the
+// argument vector as given (argv[0] may be any name), and waits for it.
+// Results as run_program; -1 with ENOENT when argv is empty.
+// With end_signal given, it is set to the signal that ended the program, or
+// 0 when it exited (or did not start).
+int run_program_file(const std::string& file, const std::vector<std::string>& argv,
+                     const ExecOptions& options = {}, int* end_signal = nullptr);
+
+// Replaces the process with the program file at a host path (execv), the
+// argument vector as given. The new program starts with every signal at its
+// default handling and none blocked, and with no descriptor open but 0, 1
+// and 2. Returns only when it could not be started: -1 with errno set, the
+// process as it was.
+int replace_program(const std::string& file, const std::vector<std::string>& argv);
 
 }  // namespace dos
