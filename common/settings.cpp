@@ -25,6 +25,7 @@ Settings read_settings() {
     }
     s.lang = env_text("QPT_LANG");
     s.shell = env_text("QPT_SHELL");
+    s.printer = env_text("QPT_PRINTER");
     return s;
 }
 
