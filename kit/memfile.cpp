@@ -2,6 +2,7 @@
 // through a window's view.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -71,6 +72,15 @@ int mf_rd(const char* dos_path, KitMemFile* mf) {
         line.clear();
         length = 0;
     };
+    // A run without line feeds or tabs: its CRs are dropped.
+    auto add_run = [&](const char* p, const char* e) {
+        while (p < e && length <= width) {
+            const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(e - p)));
+            const char* stop = cr ? cr : e;
+            add(p, static_cast<size_t>(stop - p));
+            p = stop + 1;
+        }
+    };
     static constexpr size_t kBlock = 64 * 1024;
     std::unique_ptr<char[]> block(new char[kBlock]);
     static const char blanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
@@ -79,13 +89,25 @@ int mf_rd(const char* dos_path, KitMemFile* mf) {
         const char* p = block.get();
         const char* const end = p + n;
         while (p < end && mf->filled < mf->rows && !too_long) {
-            const char* q = p;
-            while (q < end && *q != '\n' && *q != '\t' && *q != '\r') ++q;
-            add(p, static_cast<size_t>(q - p));
-            if (q == end) break;
-            if (*q == '\n') store();
-            else if (*q == '\t') add(blanks, 8 - length % 8);
-            p = q + 1;
+            const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+            const char* stop = lf ? lf : end;
+            // A lone CR is rare (text mode has taken those before LFs).
+            const bool has_cr = std::memchr(p, '\r', static_cast<size_t>(stop - p)) != nullptr;
+            // Past the width nothing more of the line is kept.
+            while (p < stop && length <= width) {
+                const char* tab = static_cast<const char*>(std::memchr(p, '\t', static_cast<size_t>(stop - p)));
+                const char* run_end = tab ? tab : stop;
+                if (has_cr)
+                    add_run(p, run_end);
+                else
+                    add(p, static_cast<size_t>(run_end - p));
+                if (!tab) break;
+                add(blanks, 8 - length % 8);
+                p = tab + 1;
+            }
+            if (!lf) break;
+            store();
+            p = lf + 1;
         }
     }
     if (length > 0 && mf->filled < mf->rows && !too_long) store();
