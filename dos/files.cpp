@@ -283,6 +283,8 @@ int remove(std::string_view dos_path) {
     return ::unlink(host.c_str());
 }
 
+int remove_host(const std::string& host_path) { return ::unlink(host_path.c_str()); }
+
 int rename(std::string_view from, std::string_view to) {
     std::string a, b;
     if (!resolve(from, a)) return -1;
@@ -298,6 +300,14 @@ int rename(std::string_view from, std::string_view to) {
 bool exists(std::string_view dos_path) {
     std::string host;
     return resolve(dos_path, host);
+}
+
+bool is_directory(std::string_view dos_path, DirIdentity* id) {
+    std::string host;
+    struct stat st;
+    if (!resolve(dos_path, host) || ::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (id) *id = DirIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    return true;
 }
 
 std::string host_path(std::string_view dos_path, bool for_create) {
