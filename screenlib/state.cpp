@@ -7,6 +7,7 @@
 #include "screenlib/lang.h"
 #include "screenlib/messages.h"
 #include "screenlib/setup.h"
+#include "screenlib/viewer.h"
 
 namespace scr {
 
@@ -21,6 +22,7 @@ void reset_library() {
     color_state() = ColorState{};
     lang_state() = LangState{};
     lib_settings() = LibSettings{};
+    viewer_state() = ViewerState{};   // its thumbs live only during a call
 }
 
 }  // namespace scr

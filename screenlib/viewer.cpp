@@ -23,19 +23,6 @@ struct MemFileFree {
 };
 using MemFilePtr = std::unique_ptr<KitMemFile, MemFileFree>;
 
-// The kit's read-mode word at 0 for its lifetime: long lines are cut, not
-// refused.
-class LinesCut {
-public:
-    LinesCut() : kept_(kit_mf_read_mode()) { kit_mf_read_mode() = 0; }
-    ~LinesCut() { kit_mf_read_mode() = kept_; }
-    LinesCut(const LinesCut&) = delete;
-    LinesCut& operator=(const LinesCut&) = delete;
-
-private:
-    unsigned kept_;
-};
-
 // The thumb windows this call made: freed, and forgotten, at every end.
 class ThumbsMade {
 public:
@@ -265,7 +252,7 @@ int show_text_file(const char* file_name, const char* title, int bars) {
     kit_window_attach_mf(v.window, mf.get());
     int read_ok;
     {
-        LinesCut cut;
+        ScopedMfReadMode cut(0);   // long lines are cut, not refused
         read_ok = mf_rd(file_name, mf.get());
     }
     if (!read_ok && _wn_err() == 1) {

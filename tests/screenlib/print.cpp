@@ -9,6 +9,7 @@
 #include "dos/drives.h"
 #include "kit/kit.h"
 #include "screenlib/messages.h"
+#include "screenlib/state.h"
 #include "tests/screenlib/snapshot.h"
 #include "tests/support/testutil.h"
 
@@ -46,7 +47,7 @@ protected:
 
     void SetUp() override {
         dos::init_drives("C=" + tmp.path(), tmp.path());
-        scr::message_state() = scr::MessageState{};
+        scr::reset_library();
         use_printer(tmp / "out.prn");
         kit::kit_test_start("");
     }

@@ -12,6 +12,7 @@
 #include "screenlib/help.h"
 #include "screenlib/keyroutines.h"
 #include "screenlib/messages.h"
+#include "screenlib/state.h"
 #include "tests/screenlib/snapshot.h"
 #include "tests/support/testutil.h"
 
@@ -58,16 +59,13 @@ protected:
     testutil::TempDir tmp;
 
     void SetUp() override {
-        scr::reset_help_state();
-        scr::key_routine_state() = scr::KeyRoutineState{};
-        scr::message_state() = scr::MessageState{};
-        scr::viewer_state() = scr::ViewerState{};
+        scr::reset_library();
         dos::init_drives("C=" + tmp.path(), tmp.path());
         testutil::make_dirs(tmp / "HLP");
         scr::set_help_dir("C:\\HLP");
     }
     void TearDown() override {
-        scr::reset_help_state();
+        scr::reset_library();
         for (const char* v : {"QPT_SHELL", "QPT_PRINTER"}) ::unsetenv(v);
         qpt::reload_settings();
     }
