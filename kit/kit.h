@@ -17,7 +17,8 @@
 // - Texts are single code page bytes (code page 437, or 865 when the language
 //   is "no"); the backends draw them as their Unicode characters.
 //
-// Interface history: first version; added since: kit_take_key.
+// Interface history: first version; added since: kit_take_key,
+// kit_cursor_visible, kit_cursor_current_shape, kit_window_release.
 #pragma once
 
 #include <array>
@@ -249,6 +250,11 @@ int kit_window_show(KitWindow& w);
 // in attribute code 0 when nothing was saved. 0 when it was not shown.
 int kit_window_hide(KitWindow& w);
 
+// Lets go of a shown window without painting: its place keeps what is on
+// the screen now (another page may be drawn there), and its saved-under copy
+// is dropped. For a window record about to be defined again or freed.
+void kit_window_release(KitWindow& w);
+
 // Blanks the inside in the window's attribute and puts the cursor at 0,0.
 void kit_window_clear(KitWindow& w);
 
@@ -317,6 +323,9 @@ void kit_cursor_hide();
 void kit_cursor_show();
 // 0 normal (underline), 1 insert (block).
 void kit_cursor_shape(int shape);
+// What the cursor calls above left: whether it is shown, and its shape.
+bool kit_cursor_visible();
+int kit_cursor_current_shape();
 
 // ---------------------------------------------------------------- screen
 

@@ -219,6 +219,12 @@ int kit_window_hide(KitWindow& w) {
     return 1;
 }
 
+void kit_window_release(KitWindow& w) {
+    w.saved.clear();
+    w.saved.shrink_to_fit();
+    w.shown = false;
+}
+
 void kit_window_clear(KitWindow& w) {
     if (!w.defined) return;
     fill_area(inner_area(w), ' ', attr_byte(w.attr));

@@ -6,6 +6,7 @@
 #include "screenlib/keyroutines.h"
 #include "screenlib/lang.h"
 #include "screenlib/messages.h"
+#include "screenlib/screencache.h"
 #include "screenlib/setup.h"
 #include "screenlib/viewer.h"
 
@@ -14,6 +15,7 @@ namespace scr {
 void reset_library() {
     // States that own kit resources, which they free.
     reset_help_state();
+    reset_screen_cache();
 
     // Plain values.
     key_routine_state() = KeyRoutineState{};
