@@ -3,9 +3,11 @@
 #pragma once
 
 #include "kit/kit.h"
-#include "screenlib/fields.h"   // ATTR_TEXT (43): key-line labels, border titles
+#include "screenlib/fields.h"
 
 namespace scr {
+
+constexpr int ATTR_TEXT = 43;        // static text: key-line labels, border titles
 
 constexpr int KEY_HELP_TEXT = 81;    // longest key-help text taken
 
