@@ -15,6 +15,7 @@ struct Settings {
     std::string lang;          // QPT_LANG: overrides LANG for the national letters
     std::string shell;         // QPT_SHELL: the program the DOS shell starts
     std::string printer;       // QPT_PRINTER: a file to append to, or "|program args"
+    std::string inject_disk_error;   // QPT_INJECT_DISK_ERROR: failing directory reads, for tests
 };
 
 // The settings of this run, read from the environment on first use.

@@ -3,12 +3,10 @@
 #pragma once
 
 #include "kit/kit.h"
-#include "screenlib/fields.h"
 
 namespace scr {
 
 constexpr int ATTR_TEXT = 43;        // static text: key-line labels, border titles
-
 constexpr int KEY_HELP_TEXT = 81;    // longest key-help text taken
 
 // Writes the title centred in the window's top border row, cut to the outer

@@ -1,12 +1,16 @@
 #include "screenlib/state.h"
 
 #include "screenlib/colors.h"
+#include "screenlib/critical.h"
+#include "screenlib/filelist.h"
 #include "screenlib/help.h"
 #include "screenlib/keyline.h"
 #include "screenlib/keyroutines.h"
 #include "screenlib/lang.h"
+#include "screenlib/listpage.h"
 #include "screenlib/messages.h"
 #include "screenlib/screencache.h"
+#include "screenlib/selector.h"
 #include "screenlib/setup.h"
 #include "screenlib/viewer.h"
 
@@ -25,6 +29,10 @@ void reset_library() {
     lang_state() = LangState{};
     lib_settings() = LibSettings{};
     viewer_state() = ViewerState{};   // its thumbs live only during a call
+    reset_crit_err_state();
+    reset_file_list_state();
+    reset_selector_state();
+    reset_list_page_state();
 }
 
 }  // namespace scr
