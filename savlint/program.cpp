@@ -110,10 +110,7 @@ int savlint_main(int argc, char** argv, std::string_view build_stamp) {
             print_help();
             return 2;
         }
-        if (!arg.empty() && arg[0] == '#') {
-            std::fputs("savlint: the interactive mode (#) is not available yet\n", stderr);
-            return 1;
-        }
+        if (!arg.empty() && arg[0] == '#') return run_interactive();
         qpt::show_version_banner(qpt::kSavlintBanner, " SAVLINT ", build_stamp);
         return check_file(arg);
     } catch (const qpt::ProgramExit& e) {
