@@ -191,19 +191,23 @@ void to_result_list() {
     FileListState& s = lists();
     for (file_node* n = s.head; n;) {
         file_node* next = n->next;
-        if (n->dir_text) {
-            if (next && !next->dir_text) {
-                next->dir_text = std::move(n->dir_text);
-                next->flags = static_cast<uint16_t>((next->flags & ~RUN_COUNT_BITS) | (n->flags & RUN_COUNT_BITS));
-                set_flag_bit(&next->flags, FLAG_DIR_START);
-            }
-            if (n->prev) n->prev->next = next;
-            else s.head = next;
-            if (next) next->prev = n->prev;
-            else s.tail = n->prev;
-            delete n;
+        if (!n->dir_text) {
+            n = next;
+            continue;
         }
-        n = next;
+        file_node* after = next;   // where the walk goes on
+        if (next && !next->dir_text) {
+            next->dir_text = std::move(n->dir_text);
+            next->flags = static_cast<uint16_t>((next->flags & ~RUN_COUNT_BITS) | (n->flags & RUN_COUNT_BITS));
+            set_flag_bit(&next->flags, FLAG_DIR_START);
+            after = next->next;
+        }
+        if (n->prev) n->prev->next = next;
+        else s.head = next;
+        if (next) next->prev = n->prev;
+        else s.tail = n->prev;
+        delete n;
+        n = after;
     }
     while (s.dir_head) {
         dir_record* next = s.dir_head->next;
