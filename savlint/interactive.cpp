@@ -48,9 +48,10 @@ int run_interactive() {
     bool picked = scr::get_pf_lst(&files.head, ".", "*.slv") >= 0;
     if (picked) {
         const int key = scr::scr_get_pf_lst(&files.head, ".", "slv", kSelectorTitle, 0, 8, 0, 3, 1, 0);
-        // Esc, nothing selected, or any failure of the selector: never a
-        // file the operator did not pick.
-        picked = key >= 0 && key != kit::KEY_ESC && files.head;
+        // Esc, nothing selected, or a failure of the selector (-1, -2):
+        // never a file the operator did not pick.
+        const bool failed = key == -1 || key == scr::RESULT_NO_MEMORY;
+        picked = !failed && key != kit::KEY_ESC && files.head;
     }
     if (!picked) {
         scr::free_file_list(&files.head);
