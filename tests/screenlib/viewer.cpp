@@ -13,6 +13,7 @@
 #include "screenlib/keyroutines.h"
 #include "screenlib/messages.h"
 #include "screenlib/state.h"
+#include "tests/screenlib/help_fixture.h"
 #include "tests/screenlib/snapshot.h"
 #include "tests/support/testutil.h"
 
@@ -54,18 +55,11 @@ std::string numbered(int n, const char* end = "\r\n") {
 
 constexpr char32_t SHADE = 0x2592;
 
-class ViewerTest : public ::testing::Test {
+// The help test's fresh kit, drive C and help directory C:\HLP.
+class ViewerTest : public helptest::HelpTest {
 protected:
-    testutil::TempDir tmp;
-
-    void SetUp() override {
-        scr::reset_library();
-        dos::init_drives("C=" + tmp.path(), tmp.path());
-        testutil::make_dirs(tmp / "HLP");
-        scr::set_help_dir("C:\\HLP");
-    }
     void TearDown() override {
-        scr::reset_library();
+        HelpTest::TearDown();
         for (const char* v : {"QPT_SHELL", "QPT_PRINTER"}) ::unsetenv(v);
         qpt::reload_settings();
     }
@@ -248,7 +242,7 @@ TEST_F(ViewerTest, LineWiderThanTheKitIsCut) {
 }
 
 TEST_F(ViewerTest, HelpShellAndPrinter) {
-    testutil::write_file(tmp / "HLP/DISPFILE.HLP", "Viewer help\r\n");
+    help_file("DISPFILE.HLP", "Viewer help\r\n");
     testutil::write_file(tmp / "shell", "#!/bin/sh\nexit 0\n");
     ::chmod((tmp / "shell").c_str(), 0755);
     set_env("QPT_SHELL", tmp / "shell");
