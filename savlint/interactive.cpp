@@ -37,6 +37,9 @@ int check_and_show(const std::string& file, const std::string& name) {
 }
 
 int run_interactive() {
+    // The screen first: without one the program ends here, before the set-up
+    // has made anything it would leave behind.
+    kit::kit_refresh();
     scr::scr_lib_init(kDescriptionDir);
     scr::load_colors(kColorFile, kColorDir);
     scr::apply_video_mode_colors();

@@ -47,7 +47,7 @@ void show_error_file() {
 ErrorFileOutcome write_error_file(std::string_view name) {
     ErrorFileOutcome outcome;
     errno = 0;
-    std::FILE* errs = dos::fopen(kErrorFile, "w+t");
+    std::FILE* errs = dos::fcreate_no_follow(kErrorFile, "w+t");
     if (!errs) {
         outcome.result = ErrorFileResult::cannot_create;
         outcome.error = errno;

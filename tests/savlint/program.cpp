@@ -53,10 +53,13 @@ TEST_F(Program, UsageAndHelp) {
               "SLV_ERRS in the current directory.  If the program is invoked\n"
               "from the DOS command line, the errors will also be displayed\n"
               "on the screen.\n\n");
+    // The menu's road needs a screen; without one it ends before it makes
+    // anything.
     r = savlint({"#"});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.err.find("not available yet"), std::string::npos);
+    EXPECT_NE(r.err.find("No terminal for the screen"), std::string::npos) << r.err;
     EXPECT_FALSE(testutil::file_exists(tmp / "SLV_ERRS"));
+    EXPECT_FALSE(testutil::file_exists(tmp / "STRINGS.KVT"));
 }
 
 TEST_F(Program, SummaryLines) {
@@ -141,6 +144,31 @@ TEST_F(Program, ErrorFile) {
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find("Cannot create SLV_ERRS: Permission denied\n"), std::string::npos) << r.err;
+    }
+}
+
+// SLV_ERRS is made anew under a fixed name in a shared directory: a link,
+// FIFO or device planted in its place is never followed, waited on or
+// written without end, and nothing is checked or shown.
+TEST_F(Program, ErrorFileInAPlantedPlaceIsRefused) {
+    write_file(tmp / "t.slv", "X,1;\n");
+    write_file(tmp / "victim", "keep me");
+    struct Case { const char* target; bool fifo; } cases[] = {
+        {"victim", false}, {"/dev/zero", false}, {"/dev/null", false}, {nullptr, true}};
+    for (const auto& c : cases) {
+        ::remove((tmp / "SLV_ERRS").c_str());
+        if (c.fifo) {
+            ASSERT_EQ(::mkfifo((tmp / "SLV_ERRS").c_str(), 0600), 0);
+        } else {
+            std::string to = c.target[0] == '/' ? c.target : tmp / c.target;
+            ASSERT_EQ(::symlink(to.c_str(), (tmp / "SLV_ERRS").c_str()), 0);
+        }
+        testutil::RunOptions options;
+        options.timeout_seconds = 20;
+        auto r = savlint({"t"}, options);
+        EXPECT_NE(r.exit_code, -1) << (c.target ? c.target : "fifo");   // it ended by itself
+        EXPECT_EQ(r.out, "") << (c.target ? c.target : "fifo");
+        EXPECT_EQ(read_file(tmp / "victim"), "keep me");
     }
 }
 
