@@ -27,6 +27,10 @@ Settings read_settings() {
     s.shell = env_text("QPT_SHELL");
     s.printer = env_text("QPT_PRINTER");
     s.inject_disk_error = env_text("QPT_INJECT_DISK_ERROR");
+    s.lang_env = env_text("LANG");
+    s.shell_env = env_text("SHELL");
+    s.term = env_text("TERM");
+    s.no_color = !env_text("NO_COLOR").empty();
     return s;
 }
 

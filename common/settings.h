@@ -16,6 +16,15 @@ struct Settings {
     std::string shell;         // QPT_SHELL: the program the DOS shell starts
     std::string printer;       // QPT_PRINTER: a file to append to, or "|program args"
     std::string inject_disk_error;   // QPT_INJECT_DISK_ERROR: failing directory reads, for tests
+
+    // Host variables the programs read.
+    std::string lang_env;      // LANG
+    std::string shell_env;     // SHELL: the user's shell
+    std::string term;          // TERM: the terminal's type
+    bool no_color = false;     // NO_COLOR set and not empty: a monochrome terminal
+
+    // The language setting: QPT_LANG when set, else LANG.
+    const std::string& language() const { return lang.empty() ? lang_env : lang; }
 };
 
 // The settings of this run, read from the environment on first use.

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/signals.h"
+
 extern char** environ;
 
 namespace dos {
@@ -34,24 +36,19 @@ class InterruptsIgnored {
 public:
     explicit InterruptsIgnored(bool on) : on_(on) {
         if (!on_) return;
-        struct sigaction ign {};
-        ign.sa_handler = SIG_IGN;
-        sigemptyset(&ign.sa_mask);
-        ::sigaction(SIGINT, &ign, &old_int_);
-        ::sigaction(SIGQUIT, &ign, &old_quit_);
+        qpt::install_handler(SIGINT, SIG_IGN);
+        qpt::install_handler(SIGQUIT, SIG_IGN);
     }
     ~InterruptsIgnored() {
         if (!on_) return;
-        ::sigaction(SIGINT, &old_int_, nullptr);
-        ::sigaction(SIGQUIT, &old_quit_, nullptr);
+        qpt::remove_handler(SIGQUIT, SIG_IGN);
+        qpt::remove_handler(SIGINT, SIG_IGN);
     }
     InterruptsIgnored(const InterruptsIgnored&) = delete;
     InterruptsIgnored& operator=(const InterruptsIgnored&) = delete;
 
 private:
     bool on_;
-    struct sigaction old_int_ {};
-    struct sigaction old_quit_ {};
 };
 
 class SpawnSetup {
@@ -70,6 +67,28 @@ public:
     posix_spawnattr_t attr;
     posix_spawn_file_actions_t actions;
 };
+
+// The program's environment with the options' variables put in.
+std::vector<std::string> child_environment(const std::vector<std::string>& set_env) {
+    std::vector<std::string> env;
+    auto name_of = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+    for (char** e = environ; e && *e; ++e) {
+        std::string_view entry(*e);
+        bool replaced = false;
+        for (const std::string& s : set_env) replaced = replaced || name_of(s) == name_of(entry);
+        if (!replaced) env.emplace_back(entry);
+    }
+    env.insert(env.end(), set_env.begin(), set_env.end());
+    return env;
+}
+
+std::vector<char*> pointers_to(const std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    out.reserve(strings.size() + 1);
+    for (const std::string& s : strings) out.push_back(const_cast<char*>(s.c_str()));
+    out.push_back(nullptr);
+    return out;
+}
 
 }  // namespace
 
@@ -98,18 +117,13 @@ std::string find_program(std::string_view name) {
 
 namespace {
 
-// The program file of argv[0] and the argument vector as the spawn call
-// takes it; false (errno ENOENT) when there is no such program.
-bool spawn_arguments(const std::vector<std::string>& argv, std::string& file, std::vector<char*>& args) {
+// The program file of argv[0]; "" (errno ENOENT) when there is no such
+// program.
+std::string program_file(const std::vector<std::string>& argv) {
+    std::string file;
     if (!argv.empty() && !argv[0].empty()) file = find_program(argv[0]);
-    if (file.empty()) {
-        errno = ENOENT;
-        return false;
-    }
-    args.reserve(argv.size() + 1);
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    return true;
+    if (file.empty()) errno = ENOENT;
+    return file;
 }
 
 void set_default_signals(SpawnSetup& setup) {
@@ -133,9 +147,13 @@ int wait_for(pid_t pid) {
 }  // namespace
 
 int run_program(const std::vector<std::string>& argv, const ExecOptions& options) {
-    std::string file;
-    std::vector<char*> args;
-    if (!spawn_arguments(argv, file, args)) return -1;
+    std::string file = program_file(argv);
+    if (file.empty()) return -1;
+
+    std::vector<char*> args = pointers_to(argv);
+    std::vector<std::string> env_strings;
+    if (!options.set_env.empty()) env_strings = child_environment(options.set_env);
+    std::vector<char*> env = pointers_to(env_strings);
 
     SpawnSetup setup;
     short flags = 0;
@@ -151,7 +169,8 @@ int run_program(const std::vector<std::string>& argv, const ExecOptions& options
     // between starting and waiting.
     InterruptsIgnored ignored(options.ignore_interrupts);
     pid_t pid = 0;
-    int rc = ::posix_spawn(&pid, file.c_str(), &setup.actions, &setup.attr, args.data(), environ);
+    int rc = ::posix_spawn(&pid, file.c_str(), &setup.actions, &setup.attr, args.data(),
+                           options.set_env.empty() ? environ : env.data());
     if (rc != 0) {
         errno = rc;
         return -1;
@@ -161,9 +180,9 @@ int run_program(const std::vector<std::string>& argv, const ExecOptions& options
 
 int start_program_with_pipe(const std::vector<std::string>& argv, PipedChild& child) {
     child = PipedChild{};
-    std::string file;
-    std::vector<char*> args;
-    if (!spawn_arguments(argv, file, args)) return -1;
+    std::string file = program_file(argv);
+    if (file.empty()) return -1;
+    std::vector<char*> args = pointers_to(argv);
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
 

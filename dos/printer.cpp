@@ -4,11 +4,11 @@
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/settings.h"
+#include "common/signals.h"
 
 namespace dos {
 namespace {
@@ -20,14 +20,11 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 // and the signal that came with it is taken off again, unless one was
 // already pending before.
 bool write_without_sigpipe(int fd, const char* p, std::size_t n) {
-    sigset_t pipe_only, old;
-    sigemptyset(&pipe_only);
-    sigaddset(&pipe_only, SIGPIPE);
     sigset_t pending;
     sigemptyset(&pending);
     ::sigpending(&pending);
     const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
-    ::pthread_sigmask(SIG_BLOCK, &pipe_only, &old);
+    qpt::SignalsBlocked blocked({SIGPIPE});
     bool ok = true;
     while (n > 0) {
         ssize_t w = ::write(fd, p, n);
@@ -40,11 +37,13 @@ bool write_without_sigpipe(int fd, const char* p, std::size_t n) {
         n -= static_cast<std::size_t>(w);
     }
     if (!ok && errno == EPIPE && !was_pending) {
+        sigset_t pipe_only;
+        sigemptyset(&pipe_only);
+        sigaddset(&pipe_only, SIGPIPE);
         const struct timespec none {};
         while (::sigtimedwait(&pipe_only, nullptr, &none) < 0 && errno == EINTR) {
         }
     }
-    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
     return ok;
 }
 

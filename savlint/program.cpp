@@ -6,6 +6,7 @@
 
 #include "common/banner.h"
 #include "common/program_exit.h"
+#include "dos/drives.h"
 #include "dos/files.h"
 #include "kit/kit.h"
 #include "savlint/interactive.h"
@@ -101,6 +102,7 @@ int check_file(std::string_view name) {
 int savlint_main(int argc, char** argv, std::string_view build_stamp) {
     try {
         kit::kit_start();   // touches no terminal: the command line never draws
+        dos::init_drives_from_environment();   // a wrong QPT_DRIVES ends the run here
         if (argc < 2) {
             print_usage();
             return 1;
