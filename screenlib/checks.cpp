@@ -58,7 +58,8 @@ int within_limits(screen_field& f, T value, T low, T high) {
 // The choice match on a copy of the text padded to the field window, with a
 // list state of its own that is taken down again.
 void match_on_text(screen_field& f, char* text) {
-    if (!f.choices) return;
+    // A display-only field is never told about its text, its list included.
+    if (!f.choices || (f.options & OPT_DISPLAY_ONLY)) return;
     std::size_t width = static_cast<std::size_t>(std::max<int>(f.width, 0));
     int window_width = f.window.last_col - f.window.first_col + 1;
     std::size_t pad = static_cast<std::size_t>(std::clamp(window_width, 0, static_cast<int>(width)));

@@ -68,12 +68,7 @@ int page_check(screen_field** fields, int count, int extra_check) {
         screen_field& f = *fields[i];
         if (f.options & OPT_DISPLAY_ONLY) continue;
         kit_cursor_set(f.window, 0, 0);
-        if ((f.options & OPT_REQUIRED) && is_blank_text(f.value)) {
-            f.message = MSG_ENTRY_REQUIRED;
-            f.options |= OPT_MESSAGE_PENDING;
-            return i;
-        }
-        if (!check_field(f, f.value, extra_check)) return i;
+        if (!value_passes(f, extra_check)) return i;
     }
     return -1;
 }
@@ -408,6 +403,15 @@ int FieldEditor::run() {
 }  // namespace
 
 int edit_field(screen_field& field) { return FieldEditor(field).run(); }
+
+int value_passes(screen_field& field, int extra_check) {
+    if ((field.options & OPT_REQUIRED) && is_blank_text(field.value)) {
+        field.message = MSG_ENTRY_REQUIRED;
+        field.options |= OPT_MESSAGE_PENDING;
+        return 0;
+    }
+    return check_field(field, field.value, extra_check);
+}
 
 void show_field(screen_field& field, int attr) {
     show_with(field, attr, field.options & OPT_VALUE_RIGHT, field.options & OPT_VALUE_KEEP_LEADING);

@@ -29,6 +29,11 @@ int run_form(screen_field** fields, int& index, int count, int extra_check);
 // Edits the field; the key that ended the edit.
 int edit_field(screen_field& field);
 
+// The check of a field's value before its page or screen is left: a blank
+// required field gets "Entry required" as its pending message (shown when
+// its edit starts), any other value goes through check_field. 1 passed.
+int value_passes(screen_field& field, int extra_check);
+
 // Writes the field's value into its window in the attribute, justified as
 // the stored value (show_field) or as the editor shows it
 // (show_active_field). Both use the edit copy as their work buffer.

@@ -27,10 +27,6 @@ void show_format(const char* format, Args... args) {
     show(text);
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 // A quoted token of 2 to 80 characters, its quotes removed.
 bool quoted_text(const char* token, std::string& out) {
     std::size_t n = std::strlen(token);
@@ -47,13 +43,33 @@ constexpr int GO_ON = 0;
 
 class ScreenLoader {
 public:
-    ScreenLoader(std::FILE* file, int file_number, int screen_number, screen_cache_entry& entry)
-        : file_(file), file_number_(file_number), screen_(screen_number), entry_(entry) {}
+    ScreenLoader(std::FILE* file, int file_number, int screen_number)
+        : file_(file), file_number_(file_number), screen_(screen_number) {}
 
-    // Reads the pages from the header line found (its tokens read up to the
-    // screen number): SCREEN_LOADED or -1.
-    int load(const char* header_cursor) {
-        cursor_ = header_cursor;
+    // Reads up to the screen's first header line, its screen number read:
+    // 0, or -1 after a message. Other lines are passed over unread, but every
+    // header line met has its screen number checked.
+    int find_header() {
+        Token first;
+        for (;;) {
+            int r = next_line(first);
+            if (r == -1) return -1;
+            if (r == DSC_EOF) {
+                show_format("cannot find screen %-4d in file %03d", screen_, file_number_);
+                return -1;
+            }
+            if (std::strcmp(first, "H") != 0 && std::strcmp(first, "h") != 0) continue;
+            token_ = 2;
+            std::int16_t number = 0;
+            if (read_short(number, 0, 32767) != 0) return -1;
+            if (number == screen_) return 0;
+        }
+    }
+
+    // Reads the pages into the entry from the header line found:
+    // SCREEN_LOADED or -1.
+    int load(screen_cache_entry& entry) {
+        entry_ = &entry;
         token_ = 3;
         for (page_ = 0;; ++page_) {
             if (int r = read_header_rest(); r != GO_ON) return r;
@@ -63,10 +79,6 @@ public:
             if (!next_page) return SCREEN_LOADED;
         }
     }
-
-    // Set after a header line of the search: the reading state so far.
-    int& line_number() { return line_; }
-    char* line() { return line_buf_; }
 
 private:
     int value_error(int token) {
@@ -118,8 +130,8 @@ private:
             read_short(g.col, 0, cols - 1) || read_short(g.height, 1, rows) ||
             read_short(g.width, 1, cols))
             return -1;
-        entry_.title[page_] = std::move(title);
-        entry_.geometry[page_] = g;
+        entry_->title[page_] = std::move(title);
+        entry_->geometry[page_] = g;
         has_choices_ = has_choice_line_ = false;
         label_tail_ = nullptr;
         return GO_ON;
@@ -174,18 +186,20 @@ private:
     }
 
     int field_line() {
-        ++entry_.field_count[page_];
-        if (entry_.total_fields >= MAX_SCREEN_FIELDS) {
+        ++entry_->field_count[page_];
+        if (entry_->total_fields >= MAX_SCREEN_FIELDS) {
             show("Too many fields for one screen");
             return -1;
         }
         screen_field* f = cache_take_slot();
         if (!f) throw ReaderOutOfMemory{};
-        int index = entry_.total_fields++;
-        entry_.fields[index] = f;
-        if (entry_.first_slot[page_] == -1) entry_.first_slot[page_] = static_cast<std::int16_t>(index);
+        int index = entry_->total_fields++;
+        entry_->fields[index] = f;
+        if (entry_->first_slot[page_] == -1) entry_->first_slot[page_] = static_cast<std::int16_t>(index);
         f->options = 0;
         f->state = 0;
+        f->number = {};
+        f->limits = {};
         f->labels.reset();
         f->choices.reset();
         f->check = nullptr;
@@ -305,7 +319,7 @@ private:
         if (label_tail_) {
             label_tail_->next = std::move(label);
         } else {
-            screen_field* first = entry_.fields[entry_.first_slot[page_]];
+            screen_field* first = entry_->fields[entry_->first_slot[page_]];
             first->labels = std::move(label);
         }
         label_tail_ = added;
@@ -387,7 +401,7 @@ private:
     std::FILE* file_;
     int file_number_;
     int screen_;
-    screen_cache_entry& entry_;
+    screen_cache_entry* entry_ = nullptr;
     char line_buf_[DSC_LINE_MAX + 1] = {};
     const char* cursor_ = nullptr;
     int line_ = 0;
@@ -402,29 +416,6 @@ private:
     bool has_choice_line_ = false;       // a C line on this page
 };
 
-// Reads up to the header line of the screen: 0 found (cursor behind its
-// screen number), -1 after a message.
-int find_header(std::FILE* f, int file_number, int screen, char* line, int& line_number,
-                const char*& cursor) {
-    int token = 1;
-    for (;;) {
-        int r = read_dsc_line(line, f, file_number, line_number, token);
-        if (r == -1) return -1;
-        if (r == DSC_EOF) {
-            show_format("cannot find screen %-4d in file %03d", screen, file_number);
-            return -1;
-        }
-        cursor = line;
-        Token first;
-        next_dsc_token(cursor, ",", first, sizeof first);
-        if (std::strcmp(first, "H") != 0 && std::strcmp(first, "h") != 0) continue;
-        token = 2;
-        std::int16_t number = 0;
-        if (read_dsc_short(cursor, number, 0, 32767, file_number, line_number, token, 1) != 0) return -1;
-        if (number == screen) return 0;
-    }
-}
-
 int load_screen(int file_number, int screen, screen_cache_entry*& loaded) {
     if (file_number < 0 || file_number > 999) {
         show("file number out of range in setup_screen");
@@ -432,24 +423,19 @@ int load_screen(int file_number, int screen, screen_cache_entry*& loaded) {
     }
     char name[16];
     std::snprintf(name, sizeof name, "i_scr%03d.dsc", file_number);
-    std::unique_ptr<std::FILE, FileCloser> f(dos::fopen(lib_settings().desc_dir + name, "r"));
+    dos::File f(dos::fopen(lib_settings().desc_dir + name, "r"));
     if (!f) {
         show_format("cannot open file %s", name);
         return -1;
     }
-    char line[DSC_LINE_MAX + 1];
-    int line_number = 0;
-    const char* cursor = nullptr;
-    if (find_header(f.get(), file_number, screen, line, line_number, cursor) != 0) return -1;
+    ScreenLoader loader(f.get(), file_number, screen);
+    if (loader.find_header() != 0) return -1;
 
     screen_cache_entry* e = nullptr;
     try {
         e = cache_take_entry(file_number, screen);
         if (!e) return -2;
-        ScreenLoader loader(f.get(), file_number, screen, *e);
-        std::memcpy(loader.line(), line, sizeof line);
-        loader.line_number() = line_number;
-        int r = loader.load(loader.line() + (cursor - line));
+        int r = loader.load(*e);
         if (r != SCREEN_LOADED) {
             cache_discard(e);
             return r;

@@ -114,6 +114,8 @@ void ScreenRun::draw_page(int p) {
     kit_window_set_options(pw.window, 1, 1);
     kit_window_show(pw.window);
 
+    pw.file = e_.file;
+    pw.screen = e_.screen;
     pw.title_row = -1;
     pw.title.clear();
     const std::string title = e_.title[p] ? *e_.title[p] : std::string();
@@ -168,19 +170,26 @@ int ScreenRun::failing_field(int extra_check) {
             check_field(f, f.value, extra_check);
             continue;
         }
-        if ((f.options & OPT_REQUIRED) && is_blank_text(f.value)) {
-            f.message = MSG_ENTRY_REQUIRED;
-            f.options |= OPT_MESSAGE_PENDING;
-            return i;
-        }
-        if (!check_field(f, f.value, extra_check)) return i;
+        if (!value_passes(f, extra_check)) return i;
     }
     return -1;
 }
 
 int ScreenRun::run(int start) {
-    if (!(page_state(0) & ST_PAGE_DRAWN)) s_.page_index = (s_.page_index + 1) % PAGE_WINDOWS;
-    if (s_.page_index < 0) s_.page_index = 0;
+    int record = -1;
+    if (page_state(0) & ST_PAGE_DRAWN) {
+        // Still on the screen: its page is closed in the record it was
+        // drawn in, also when another screen was run since. When that
+        // record has gone to a later screen, the page is drawn anew.
+        for (int r = 0; r < PAGE_WINDOWS; ++r) {
+            const PageWindow& pw = s_.pages[static_cast<std::size_t>(r)];
+            if (pw.file == e_.file && pw.screen == e_.screen) record = r;
+        }
+        if (record < 0)
+            for (int p = 0; p < MAX_PAGES; ++p)
+                if (e_.first_slot[p] >= 0) clear_bit(page_state(p), ST_PAGE_DRAWN);
+    }
+    s_.page_index = record >= 0 ? record : (s_.page_index + 1) % PAGE_WINDOWS;
     cur_ = e_.first_slot[0] + start;
     start_fields();
     const int extra_check = (flags_ & RS_NO_EXTRA_CHECK) ? 0 : 1;

@@ -36,6 +36,9 @@ struct PageWindow {
     int title_row = -1;
     int title_col = 0;
     std::string title;
+    // The screen whose page was drawn in it last (file -1: none).
+    int file = -1;
+    int screen = -1;
 };
 
 struct ScreenRunState {

@@ -11,6 +11,7 @@
 #include "screenlib/messages.h"
 #include "screenlib/screencache.h"
 #include "screenlib/selector.h"
+#include "screenlib/screenrun.h"
 #include "screenlib/setup.h"
 #include "screenlib/viewer.h"
 
@@ -20,6 +21,7 @@ void reset_library() {
     // States that own kit resources, which they free.
     reset_help_state();
     reset_screen_cache();
+    reset_screen_run_state();
 
     // Plain values.
     key_routine_state() = KeyRoutineState{};

@@ -107,6 +107,9 @@ TEST_F(FieldCheck, UpperCaseAndDisplayOnly) {
     l[5].options |= scr::OPT_DISPLAY_ONLY;
     std::strcpy(text, "x");
     EXPECT_EQ(scr::check_field(l[5], text, 1), 0);
+    l[8].options |= scr::OPT_DISPLAY_ONLY;
+    std::strcpy(text, "Blue");
+    EXPECT_EQ(scr::check_field(l[8], text, 1), 1);
     EXPECT_TRUE(messages().empty());
 }
 

@@ -20,6 +20,7 @@
 #include "screenlib/messages.h"
 #include "screenlib/screenrun.h"
 #include "screenlib/setup.h"
+#include "screenlib/state.h"
 #include "tests/screenlib/snapshot.h"
 
 namespace formtest {
@@ -92,14 +93,7 @@ inline std::string cells(const snapshot::Screen& s, int row, int col, int len) {
     return out;
 }
 
-inline void reset_library_states() {
-    scr::lib_settings() = {};
-    scr::reset_screen_run_state();
-    scr::reset_help_state();
-    scr::message_state() = scr::MessageState{};
-    scr::key_line_state() = scr::KeyLineState{};
-    scr::lang_state() = scr::LangState{};
-}
+inline void reset_library_states() { scr::reset_library(); }
 
 class FormTest : public ::testing::Test {
 protected:

@@ -336,6 +336,19 @@ TEST_F(ScreenFile, ReaderNumberRoutines) {
     EXPECT_EQ(message(), "field 5    bad at line 9    in file 003");
 }
 
+TEST_F(ScreenFile, ReadErrorIsReported) {
+    // A stream that cannot be read stands in for a failing disk.
+    std::FILE* f = std::fopen((tmp / "w").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    char line[scr::DSC_LINE_MAX + 1];
+    int number = 6, token = 4;
+    EXPECT_EQ(scr::read_dsc_line(line, f, 100, number, token), -1);
+    std::fclose(f);
+    EXPECT_EQ(number, 7);
+    EXPECT_EQ(token, 1);
+    EXPECT_EQ(message(), "file read error at line 0007");
+}
+
 TEST_F(ScreenFile, AllocationFailuresTakeTheEvictionRoad) {
     dsc(100, one_page("F,3,20,8,4\n"));
     dsc(101, one_page("F,3,20,8,4\nL,3,2,\"x\"\nW,6,20,6,30,0,1,1,0\nC,\"a\"\n"));

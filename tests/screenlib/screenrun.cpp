@@ -69,13 +69,9 @@ protected:
         testutil::write_file(tmp / "c/QPT2/I_SCR100.DSC", kTwoPages);
         fresh("");
     }
-    void TearDown() override {
-        scr::reset_screen_cache();
-        formtest::reset_library_states();
-    }
+    void TearDown() override { formtest::reset_library_states(); }
     // A fresh kit and library, set up as a program does.
     void fresh(const std::string& keys) {
-        scr::reset_screen_cache();
         formtest::reset_library_states();
         kit_test_start(keys);
         scr_lib_init("C:\\QPT2");
@@ -92,6 +88,16 @@ protected:
         } catch (const qpt::ProgramExit& e) {
             return -1000 - e.code;
         }
+    }
+    // As the file selector: screen 2 set up, then screen 1 (the cache head
+    // now), both tables held, screen 1 shown.
+    screen_field** second = nullptr;
+    int second_count = 0;
+    void selector_screens(const std::string& keys) {
+        fresh(keys);
+        ASSERT_EQ(setup_screen(100, 2, second, second_count), SCREEN_LOADED);
+        ASSERT_EQ(setup_screen(100, 1, table, count), SCREEN_LOADED);
+        redisplay_screen(table, count, 0);
     }
     std::vector<snapshot::Screen> screens() { return snapshot::parse(kit_test_log()).screens; }
     std::string row(int r) { return kit_screen_row_text(r); }
@@ -183,6 +189,7 @@ TEST_F(ScreenRunner, EscAsksOnlyAfterAChange) {
     load("Esc");
     EXPECT_EQ(run(), KEY_ESC);
     EXPECT_EQ(screens().size(), 1u);
+    EXPECT_EQ(snapshot::parse(kit_test_log()).tones, 0);
 
     load("Tab \"7\" Esc \"n\" Esc \"y\"");
     EXPECT_EQ(run(), KEY_ESC);
@@ -193,7 +200,19 @@ TEST_F(ScreenRunner, EscAsksOnlyAfterAChange) {
     EXPECT_EQ(s[4].cursor_row, 6) << "N goes back to the changed field";
     EXPECT_EQ(formtest::cells(s[4], 6, 30, 5), "7    ") << "with the typed text kept";
     EXPECT_EQ(value(1), "5    ") << "Y takes every value back (the original, padded)";
+    EXPECT_EQ(snapshot::parse(kit_test_log()).tones, 2) << "each question beeps once";
     EXPECT_FALSE(table[0]->state & ST_PAGE_DRAWN);
+}
+
+TEST_F(ScreenRunner, EscStoresTheTypedTextUnchecked) {
+    load("Tab \"500\" Esc \"n\"");
+    EXPECT_EQ(run(), -1099);
+    auto s = screens();
+    ASSERT_EQ(s.size(), 7u);
+    for (auto& sc : s) EXPECT_EQ(formtest::cells(sc, 24, 1, 10).find("limit"), std::string::npos);
+    EXPECT_EQ(formtest::cells(s[5], 24, 1, 23), "Field has been changed.");
+    EXPECT_EQ(formtest::cells(s[6], 6, 30, 5), "500  ");
+    EXPECT_EQ(value(1), "500");
 }
 
 TEST_F(ScreenRunner, EscOnAChangedFieldOfAnotherPage) {
@@ -314,14 +333,8 @@ TEST_F(ScreenRunner, TableOwnedByNoScreenReturnsEscDrawingNothing) {
 }
 
 TEST_F(ScreenRunner, RunsTheScreenThatOwnsTheTableNotTheCacheHead) {
-    // As the selector: screen 2 set up, then screen 1 (now the head), then
-    // screen 2 run.
-    fresh("\"mine\" F10");
-    screen_field** second = nullptr;
-    int second_count = 0;
-    ASSERT_EQ(setup_screen(100, 2, second, second_count), SCREEN_LOADED);
-    ASSERT_EQ(setup_screen(100, 1, table, count), SCREEN_LOADED);
-    redisplay_screen(table, count, 0);
+    // Screen 2 run while screen 1 is the cache head.
+    selector_screens("\"mine\" F10");
     EXPECT_EQ(run_screen(second, 0, second_count, RS_KEEP_AFTER_F10 | RS_RETURN_PAGE_KEYS), KEY_F10);
     EXPECT_STREQ(second[0]->value, "mine");
     EXPECT_EQ(value(0), "abc");
@@ -330,6 +343,17 @@ TEST_F(ScreenRunner, RunsTheScreenThatOwnsTheTableNotTheCacheHead) {
     EXPECT_EQ(formtest::cells(s.at(0), 14, 28, 5), "Other");
     EXPECT_EQ(formtest::cells(s.at(0), 5, 30, 3), "abc") << "screen 1 stays under it";
     EXPECT_EQ(screen_run_state().page_index, 1);
+}
+
+TEST_F(ScreenRunner, AScreenStillShownClosesItsOwnRecord) {
+    // The selector's turns: screen 1 shown, screen 2 run and left standing,
+    // then screen 1 run again and left with Esc.
+    selector_screens("PgDn Esc");
+    EXPECT_EQ(run_screen(second, 0, second_count, RS_KEEP_AFTER_F10 | RS_RETURN_PAGE_KEYS), KEY_PGDN);
+    EXPECT_EQ(run_screen(table, 0, count, RS_KEEP_AFTER_F10 | RS_RETURN_PAGE_KEYS), KEY_ESC);
+    EXPECT_EQ(row(5).substr(10, 60), std::string(60, ' ')) << "screen 1's page is taken down";
+    EXPECT_EQ(row(14).substr(28, 5), "Other") << "screen 2's page stays";
+    EXPECT_TRUE(screen_run_state().pages[1].window.shown);
 }
 
 TEST_F(ScreenRunner, StartAndCountAreHeldWithinTheScreen) {
@@ -357,6 +381,12 @@ TEST_F(ScreenRunner, SixthScreenReusesTheFirstRecordWithoutPainting) {
     EXPECT_EQ(first.first_row, 19) << "record 0 now holds the sixth screen";
     // The first screen's page stays where it stood.
     EXPECT_EQ(row(3).substr(2, 1), "\xC9") << "(code page byte of the top-left corner)";
+    // The first screen, still marked drawn, no longer has a record of its
+    // own: it is drawn anew in the next one, and the sixth stays.
+    EXPECT_EQ(run_screen(tables[1], 0, counts[1], RS_DISPLAY_ONLY), 0);
+    EXPECT_EQ(screen_run_state().page_index, 1);
+    EXPECT_TRUE(screen_run_state().pages[0].window.shown);
+    EXPECT_EQ(screen_run_state().pages[1].window.first_row, 4);
 }
 
 TEST_F(ScreenRunner, SetUpMakesTheStoreAndShutdownRemovesIt) {
@@ -504,6 +534,50 @@ TEST_F(FieldLists, ShellForTheFieldWindow) {
     EXPECT_EQ(s[2].cursor_row, 4);
     EXPECT_EQ(s[2].cursor_col, 11) << "the cursor is back in the field";
     EXPECT_EQ(formtest::cells(s[2], 2, 35, 5), "Lists") << "the screen is back";
+}
+
+TEST_F(ScreenRunner, PrintQueueCallsCoverTheCountPassed) {
+    // run_screen over the first field only: the blank required field of
+    // page 2 is outside the count, so F10 ends the screen; the page stays.
+    load("\"Q\" F10");
+    std::strcpy(table[0]->value, "typed");
+    count = 1;
+    EXPECT_EQ(run(0, RS_DEFAULTS | RS_KEEP_AFTER_F10 | RS_NO_TITLE), KEY_F10);
+    EXPECT_EQ(value(0), "Q");
+    EXPECT_EQ(row(2).substr(36, 8), "Page One") << "the title on the base window all the same";
+    EXPECT_EQ(row(5).substr(30, 1), "Q") << "kept after F10";
+    // Another screen shown with a count of 0: its page 1 fields all the same.
+    screen_field** other = nullptr;
+    int other_count = 0;
+    ASSERT_EQ(setup_screen(100, 2, other, other_count), SCREEN_LOADED);
+    redisplay_screen(other, 0, 0);
+    EXPECT_EQ(row(16).substr(20, 6), "two   ");
+    EXPECT_EQ(row(14).substr(28, 5), "Other");
+}
+
+TEST_F(ScreenRunner, StoreThatCannotBeMadeLeavesTheRunGoingOn) {
+    load("Esc");
+    ASSERT_EQ(scr_lib_exit(), 0);
+    testutil::make_dirs(tmp / "c/WORK/STRINGS.KVT");
+    load("Esc");
+    EXPECT_TRUE(lib_settings().store_path.empty());
+    EXPECT_EQ(run(), KEY_ESC);
+    EXPECT_EQ(scr_lib_exit(), -1) << "nothing of ours to delete";
+    EXPECT_TRUE(testutil::file_exists(tmp / "c/WORK/STRINGS.KVT")) << "the directory stays";
+}
+
+TEST_F(ScreenRunner, FatalMessageEndsWithOneAndTheStoreGone) {
+    load("Esc");
+    ASSERT_EQ(dos::change_dir("C:\\QPT2"), 0);
+    int code = -1;
+    try {
+        msg_continue("Too many screens", MSG_FATAL);
+    } catch (const qpt::ProgramExit& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_FALSE(testutil::file_exists(tmp / "c/WORK/STRINGS.KVT"));
+    EXPECT_EQ(dos::get_cwd(), "C:\\WORK");
 }
 
 }  // namespace
