@@ -28,7 +28,7 @@ inline constexpr const char* MSG_EMPTY_LIST = "Cannot Remove From Empty List";
 inline constexpr const char* MSG_NO_MATCH = "No files matching Path/Pattern.";
 inline constexpr const char* MSG_NOTHING_NEW = "No Files Matching Path/Pattern.";
 inline constexpr const char* MSG_SUBDIR_TOO_LONG = "Path string too long for subdirectory %s";
-inline constexpr const char* MSG_TOO_FEW_FIELDS = "Screen %d of i_scr999.dsc has fewer than three fields";
+inline constexpr const char* MSG_TOO_FEW_FIELDS = "Screen %d of i_scr999.dsc: fewer than three fields";
 
 inline constexpr const char* STATUS_LOADING = "Loading and Sorting Files . . .";
 inline constexpr const char* STATUS_REMOVING = "Removing Files . . .";
@@ -185,6 +185,16 @@ int load_directories(const std::string& path, const std::string& pattern, bool i
     return any ? added_total : -1;
 }
 
+void free_records() {
+    FileListState& s = lists();
+    while (s.dir_head) {
+        dir_record* next = s.dir_head->next;
+        free_dir_record(s.dir_head);
+        s.dir_head = next;
+    }
+    s.dir_tail = nullptr;
+}
+
 // Working list -> result list: each header's first file takes its path,
 // bit 13 and count; headers (and their records) go.
 void to_result_list() {
@@ -209,22 +219,7 @@ void to_result_list() {
         delete n;
         n = after;
     }
-    while (s.dir_head) {
-        dir_record* next = s.dir_head->next;
-        free_dir_record(s.dir_head);
-        s.dir_head = next;
-    }
-    s.dir_tail = nullptr;
-}
-
-void free_records() {
-    FileListState& s = lists();
-    while (s.dir_head) {
-        dir_record* next = s.dir_head->next;
-        free_dir_record(s.dir_head);
-        s.dir_head = next;
-    }
-    s.dir_tail = nullptr;
+    free_records();
 }
 
 // The whole working list and its records freed; the caller's head null.

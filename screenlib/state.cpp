@@ -10,8 +10,8 @@
 #include "screenlib/listpage.h"
 #include "screenlib/messages.h"
 #include "screenlib/screencache.h"
-#include "screenlib/selector.h"
 #include "screenlib/screenrun.h"
+#include "screenlib/selector.h"
 #include "screenlib/setup.h"
 #include "screenlib/viewer.h"
 

@@ -93,8 +93,8 @@ int run(int argc, char** argv) {
             std::printf("result 25\n");
             print_list("working", list);
             for (size_t k = 9; k < rest.size(); ++k) {
-                scr::file_node* n = list;
-                while (n && (n->dir_text || std::strcmp(n->name, rest[k]) != 0)) n = n->next;
+                scr::file_node* n = list;   // a directory header too, which is no listed file
+                while (n && std::strcmp(n->name, rest[k]) != 0) n = n->next;
                 std::printf("removed %s %d\n", rest[k], scr::remove_listed_file(&list, n));
             }
         }
