@@ -297,10 +297,9 @@ void mark_matching_files(const std::string& path, const std::string& pattern, in
 
 // One action after a screen: 0 done, 1 nothing found (the screen runs
 // again), -2 out of memory.
-int apply_selector_action(const std::string& path, const std::string& pattern, int action, int& added) {
+int apply_selector_action(const std::string& path, const std::string& pattern, int action) {
     FileListState& s = lists();
     SelectorState& sel = selector_state();
-    added = 0;
     if (action == SEL_LOAD) {
         show_status(STATUS_LOADING);
         bool too_long = false;
@@ -312,7 +311,6 @@ int apply_selector_action(const std::string& path, const std::string& pattern, i
             msg_continue(MSG_NO_MATCH, MSG_WAIT);
             return 1;
         }
-        added = r;
         return 0;
     }
     if (action == SEL_REMOVE && !s.head) {
@@ -629,11 +627,12 @@ int scr_get_pf_lst(file_node** list, const char* path, const char* default_ext, 
             continue;
         }
         if (!check_selector_entry()) continue;
-        int added = 0;
-        int r = apply_selector_action(sel.path, sel.pattern, sel.action, added);
+        int r = apply_selector_action(sel.path, sel.pattern, sel.action);
         if (r == RESULT_NO_MEMORY) return fail_with(list, RESULT_NO_MEMORY);
         if (r == 1) continue;
-        if (sel.action == SEL_LOAD && added > 0 && (sel.flags & PF_RETURN_AFTER_LOAD)) {
+        // A load that found files, new or all listed already (the resume
+        // then says that nothing is new).
+        if (sel.action == SEL_LOAD && (sel.flags & PF_RETURN_AFTER_LOAD)) {
             *list = s.head;
             sel.resume_pending = true;
             s.removed_offered = false;

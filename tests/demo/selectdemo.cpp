@@ -145,11 +145,13 @@ TEST_F(Selector, GetPfLstLeavesOutTooLongPaths) {
 }
 
 TEST_F(Selector, BadArgumentsAreFatal) {
+    files({"X.TXT"});   // for a starting list that is not null
     struct Case { std::vector<std::string> args; const char* first; const char* message; } cases[] = {
         {{"get", ".", "ABCDEFGHI.DBF"}, "Passed Path = ||ABCDEFGHI.DBF||", "Passed filename pattern too long in get_pf_lst()."},
         {{"get", std::string(65, 'A'), "*.*"}, nullptr, "Passed Path too long in get_pf_lst()."},
         {{"get", "D:\\A\\\\B", "*.*"}, nullptr, "Invalid Path In get_pf_lst()."},
         {{"get", ".", "A.B.C"}, nullptr, "Invalid File Pattern In get_pf_lst()."},
+        {{"--start", ".", "*.*", "get", ".", "*.*"}, nullptr, "Passed List Not NULL In get_pf_lst()."},
         {{"pick", ".", "D.F", "T", "0", "8", "0", "3", "-1", "0"}, nullptr, "Invalid Extension Passed In scr_get_pf_lst!"},
     };
     for (const auto& c : cases) {
@@ -498,6 +500,14 @@ TEST_F(Selector, ResumeAfterLoads) {
     EXPECT_EQ(cols(page, 8, 3, 36), "A.DBF          B.DBF          C.DBF ");
     EXPECT_EQ(first_item(page, 2), "");
     EXPECT_TRUE(shows(page, "1 directories"));
+
+    // A load of files that are all listed already returns 25 too; the
+    // resume says that nothing is new.
+    r = pick("F10 F1 F10 Esc Esc", "D:\\P", "DBF", "-1", "1");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(screens_showing(r, "No Files Matching Path/Pattern."), 1);
+    EXPECT_NE(r.out.find("result 25\nworking\nD:\\P|P|6003\n|A.DBF|4000\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("result 27\nlist\n"), std::string::npos) << r.out;
 }
 
 TEST_F(Selector, OutOfMemory) {
