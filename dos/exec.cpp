@@ -170,16 +170,45 @@ std::string find_program(std::string_view name) {
     return find_program(name, path ? std::string_view(path) : std::string_view(default_path_list()));
 }
 
+namespace {
+
+// The program file of argv[0]; "" (errno ENOENT) when there is no such
+// program.
+std::string program_file(const std::vector<std::string>& argv) {
+    std::string file;
+    if (!argv.empty() && !argv[0].empty()) file = find_program(argv[0]);
+    if (file.empty()) errno = ENOENT;
+    return file;
+}
+
+void set_default_signals(SpawnSetup& setup) {
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    ::posix_spawnattr_setsigdefault(&setup.attr, &all);
+    ::posix_spawnattr_setsigmask(&setup.attr, &none);
+}
+
+// The child's exit status, or 128 plus the signal that ended it (also in
+// *end_signal when given, else 0 there), or -1.
+int wait_for(pid_t pid, int* end_signal = nullptr) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) {
+        if (end_signal) *end_signal = WTERMSIG(status);
+        return 128 + WTERMSIG(status);
+    }
+    return -1;
+}
+
+}  // namespace
+
 int run_program(const std::vector<std::string>& argv, const ExecOptions& options) {
-    if (argv.empty() || argv[0].empty()) {
-        errno = ENOENT;
-        return -1;
-    }
-    std::string file = find_program(argv[0]);
-    if (file.empty()) {
-        errno = ENOENT;
-        return -1;
-    }
+    std::string file = program_file(argv);
+    if (file.empty()) return -1;
     return run_program_file(file, argv, options);
 }
 
@@ -198,11 +227,7 @@ int run_program_file(const std::string& file, const std::vector<std::string>& ar
     SpawnSetup setup;
     short flags = 0;
     if (options.default_signals) {
-        sigset_t all, none;
-        sigfillset(&all);
-        sigemptyset(&none);
-        ::posix_spawnattr_setsigdefault(&setup.attr, &all);
-        ::posix_spawnattr_setsigmask(&setup.attr, &none);
+        set_default_signals(setup);
         flags |= POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
     }
     ::posix_spawnattr_setflags(&setup.attr, flags);
@@ -221,16 +246,43 @@ int run_program_file(const std::string& file, const std::vector<std::string>& ar
         errno = rc;
         return -1;
     }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
+    return wait_for(pid, end_signal);
+}
+
+int start_program_with_pipe(const std::vector<std::string>& argv, PipedChild& child) {
+    child = PipedChild{};
+    std::string file = program_file(argv);
+    if (file.empty()) return -1;
+    std::vector<char*> args = pointers_to(argv);
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
+
+    SpawnSetup setup;
+    set_default_signals(setup);
+    ::posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    ::posix_spawn_file_actions_adddup2(&setup.actions, fds[0], STDIN_FILENO);
+    ::posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_adddup2(&setup.actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = 0;
+    int rc = ::posix_spawn(&pid, file.c_str(), &setup.actions, &setup.attr, args.data(), environ);
+    ::close(fds[0]);
+    if (rc != 0) {
+        ::close(fds[1]);
+        errno = rc;
+        return -1;
     }
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) {
-        if (end_signal) *end_signal = WTERMSIG(status);
-        return 128 + WTERMSIG(status);
-    }
-    return -1;
+    child.pid = pid;
+    child.input = fds[1];
+    return 0;
+}
+
+int finish_program(PipedChild& child) {
+    if (child.input >= 0) ::close(child.input);
+    child.input = -1;
+    if (child.pid < 0) return -1;
+    int rc = wait_for(child.pid);
+    child.pid = -1;
+    return rc;
 }
 
 }  // namespace dos

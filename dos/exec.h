@@ -62,4 +62,22 @@ int run_program_file(const std::string& file, const std::vector<std::string>& ar
 // process as it was.
 int replace_program(const std::string& file, const std::vector<std::string>& argv);
 
+// A child that reads what the program writes into `input`, the write end of
+// a pipe on its standard input (close-on-exec, so later children do not hold
+// it open). Its standard output and error go to /dev/null: it runs while the
+// screen is live.
+struct PipedChild {
+    int pid = -1;
+    int input = -1;
+};
+
+// Starts argv[0] (found by find_program) with every signal at its default
+// handling and does not wait. 0, or -1 with errno set (ENOENT: no such
+// program); then nothing is left open.
+int start_program_with_pipe(const std::vector<std::string>& argv, PipedChild& child);
+
+// Closes the pipe (the child sees the end of its input) and waits for the
+// child: its exit status, 128 plus the signal, or -1.
+int finish_program(PipedChild& child);
+
 }  // namespace dos
