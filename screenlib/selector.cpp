@@ -151,13 +151,14 @@ int load_directories(const std::string& path, const std::string& pattern, bool i
     int added_total = 0;
     bool any = false;
     while (dirs.head) {
-        // Held until merged: a disk error may end the program inside the
-        // read of its files.
-        ListHolder held;
-        file_node* dir = held.head = dirs.head;
+        file_node* dir = dirs.head;
         dirs.head = dir->next;
         if (dirs.head) dirs.head->prev = nullptr;
         dir->next = nullptr;
+        // The directory's node is held until the list takes it: a disk error
+        // in the read below may end the program (exit 255).
+        ListHolder current;
+        current.head = dir;
         std::string full = directory_path(search, dir->name);
         if (static_cast<int>(full.size()) > SELECTOR_PATH_MAX) {
             if (interactive) message_with(MSG_SUBDIR_TOO_LONG, dir->name, MSG_WAIT);
@@ -176,7 +177,7 @@ int load_directories(const std::string& path, const std::string& pattern, bool i
         }
         files.tail = sort_file_run(&files.head);
         int added = 0;
-        held.release();
+        current.release();
         if (merge_directory_run(dir, files, count, interactive, added) != 0) return RESULT_NO_MEMORY;
         any = true;
         added_total += added;
