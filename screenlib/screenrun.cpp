@@ -266,11 +266,23 @@ int ScreenRun::run(int start) {
 
 }  // namespace
 
+namespace {
+
+// The cached screen whose table this is, from its first field: a pointer
+// into the middle of a table would shift every page's first slot.
+screen_cache_entry* owner_of(screen_field** fields) {
+    screen_cache_entry* entry = fields ? find_screen_of_table(fields) : nullptr;
+    if (!entry || entry->total_fields <= 0 || fields != entry->fields.data()) return nullptr;
+    return entry;
+}
+
+}  // namespace
+
 int run_screen(screen_field** fields, int start, int count, int flags) {
     make_base_window();
     if (!fields) return 0;
-    screen_cache_entry* entry = find_screen_of_table(fields);
-    if (!entry || entry->total_fields <= 0) return KEY_ESC;
+    screen_cache_entry* entry = owner_of(fields);
+    if (!entry) return KEY_ESC;
     count = std::clamp(count, 0, static_cast<int>(entry->total_fields));
     start = std::clamp(start, 0, entry->total_fields - 1);
     return ScreenRun(*entry, fields, count, flags).run(start);
@@ -278,7 +290,7 @@ int run_screen(screen_field** fields, int start, int count, int flags) {
 
 void redisplay_screen(screen_field** fields, int count, int flags) {
     if (run_screen(fields, 0, count, flags | RS_DISPLAY_ONLY) != 0) return;
-    screen_cache_entry* entry = fields ? find_screen_of_table(fields) : nullptr;
+    screen_cache_entry* entry = owner_of(fields);
     if (!entry) return;
     for (int i = 0; i < entry->field_count[0]; ++i) {
         screen_field& f = *fields[entry->first_slot[0] + i];

@@ -332,6 +332,17 @@ TEST_F(ScreenRunner, TableOwnedByNoScreenReturnsEscDrawingNothing) {
     EXPECT_TRUE(screens().empty());
 }
 
+TEST_F(ScreenRunner, TableFromInsideAScreensTableReturnsEscDrawingNothing) {
+    // Only the table setup_screen handed out names its screen: a pointer
+    // to its second field would shift every page's first slot.
+    load("");
+    EXPECT_EQ(run_screen(table + 1, 0, count, 0), KEY_ESC);
+    redisplay_screen(table + 1, count, 0);
+    EXPECT_TRUE(screens().empty());
+    EXPECT_EQ(row(2).substr(36, 8), "        ");
+    EXPECT_EQ(screen_run_state().page_index, -1);
+}
+
 TEST_F(ScreenRunner, RunsTheScreenThatOwnsTheTableNotTheCacheHead) {
     // Screen 2 run while screen 1 is the cache head.
     selector_screens("\"mine\" F10");
