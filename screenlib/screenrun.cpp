@@ -131,6 +131,10 @@ void ScreenRun::draw_page(int p) {
     }
     for (const field_label* l = t_[e_.first_slot[p]]->labels.get(); l; l = l->next.get())
         kit_window_write_at(s_.base, l->row, l->col, l->text.c_str());
+    // The record holds this page now: another page of the screen left
+    // standing in it is drawn again when the form comes back to it.
+    for (int q = 0; q < MAX_PAGES; ++q)
+        if (q != p && e_.first_slot[q] >= 0) clear_bit(page_state(q), ST_PAGE_DRAWN);
     page_state(p) |= ST_PAGE_DRAWN;
 }
 
@@ -177,10 +181,14 @@ int ScreenRun::failing_field(int extra_check) {
 
 int ScreenRun::run(int start) {
     int record = -1;
-    if (page_state(0) & ST_PAGE_DRAWN) {
-        // Still on the screen: its page is closed in the record it was
-        // drawn in, also when another screen was run since. When that
-        // record has gone to a later screen, the page is drawn anew.
+    bool standing = false;
+    for (int p = 0; p < MAX_PAGES; ++p)
+        if (e_.first_slot[p] >= 0 && (page_state(p) & ST_PAGE_DRAWN)) standing = true;
+    if (standing) {
+        // Still on the screen (any of its pages): its page is closed in the
+        // record it was drawn in, also when another screen was run since.
+        // When that record has gone to a later screen, the page is drawn
+        // anew.
         for (int r = 0; r < PAGE_WINDOWS; ++r) {
             const PageWindow& pw = s_.pages[static_cast<std::size_t>(r)];
             if (pw.file == e_.file && pw.screen == e_.screen) record = r;
