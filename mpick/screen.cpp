@@ -142,7 +142,10 @@ struct Selection {
         case kit::KEY_F10: return 0;
         case kit::KEY_ESC: return 1;
         case kit::KEY_ALT_H:
-        case kit::KEY_ALT_K: scr::show_help(HELP_FILE, 1); break;
+        case kit::KEY_ALT_K:
+            scr::show_help(HELP_FILE, 1);
+            kit::kit_cursor_restore(window);   // the help leaves the screen cursor in its window
+            break;
         default: scr::beep(); break;
         }
         return -1;
