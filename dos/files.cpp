@@ -283,6 +283,8 @@ int remove(std::string_view dos_path) {
     return ::unlink(host.c_str());
 }
 
+int remove_host(const std::string& host_path) { return ::unlink(host_path.c_str()); }
+
 int rename(std::string_view from, std::string_view to) {
     std::string a, b;
     if (!resolve(from, a)) return -1;

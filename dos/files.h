@@ -21,6 +21,8 @@ std::FILE* fopen_host(const std::string& host_path, const char* mode);
 
 // 0 on success, -1 with errno set.
 int remove(std::string_view dos_path);
+// Deletes a host path recorded earlier (a file made through this layer).
+int remove_host(const std::string& host_path);
 int rename(std::string_view from, std::string_view to);
 
 // true when the DOS path names an existing entry.

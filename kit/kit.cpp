@@ -196,6 +196,8 @@ void kit_screen_cursor_get(int& row, int& col) {
 void kit_cursor_hide() { state().screen.cursor_visible = false; }
 void kit_cursor_show() { state().screen.cursor_visible = true; }
 void kit_cursor_shape(int shape) { state().screen.cursor_shape = shape ? 1 : 0; }
+bool kit_cursor_visible() { return state().screen.cursor_visible; }
+int kit_cursor_current_shape() { return state().screen.cursor_shape; }
 
 void kit_clear_screen() {
     KitState& s = state();
