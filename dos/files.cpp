@@ -302,6 +302,14 @@ bool exists(std::string_view dos_path) {
     return resolve(dos_path, host);
 }
 
+bool is_directory(std::string_view dos_path, DirIdentity* id) {
+    std::string host;
+    struct stat st;
+    if (!resolve(dos_path, host) || ::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (id) *id = DirIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    return true;
+}
+
 std::string host_path(std::string_view dos_path, bool for_create) {
     std::string host;
     if (!resolve(dos_path, host, for_create)) return {};

@@ -6,7 +6,10 @@
 // counts its positions (ftell, fseek) as places in the text as read.
 #pragma once
 
+#include <compare>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,9 +27,32 @@ int remove(std::string_view dos_path);
 // Deletes a host path recorded earlier (a file made through this layer).
 int remove_host(const std::string& host_path);
 int rename(std::string_view from, std::string_view to);
+// Deletes a host path the program made itself (a work file): 0, or -1 with
+// errno set.
+int remove_host(const std::string& host_path);
 
 // true when the DOS path names an existing entry.
 bool exists(std::string_view dos_path);
+
+// Where a directory lies on the host (device and inode), so a walk can tell a
+// directory it has entered before, whatever name (a link) it came by.
+struct DirIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    auto operator<=>(const DirIdentity&) const = default;
+};
+
+// true when the DOS path names an existing directory (links followed); its
+// identity in *id when given.
+bool is_directory(std::string_view dos_path, DirIdentity* id = nullptr);
+
+// A stream that closes itself: for files read or written in one routine. A
+// writer that must know whether the close failed calls
+// std::fclose(file.release()).
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // The host path of an existing file, or of the file a create would make; ""
 // when the path cannot be resolved.

@@ -1,6 +1,7 @@
 #include "dos/find.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <dirent.h>
 #include <map>
@@ -47,14 +48,26 @@ bool admitted(const FindEntry& e, uint8_t mask) {
 
 }  // namespace
 
-std::vector<FindEntry> read_directory(const std::string& host_dir, bool at_root) {
+std::vector<FindEntry> read_directory(const std::string& host_dir, bool at_root, int* error) {
     std::vector<FindEntry> out;
+    int ignored;
+    int& err = error ? *error : ignored;
+    err = 0;
     DIR* dir = ::opendir(host_dir.c_str());
-    if (!dir) return out;
+    if (!dir) {
+        err = errno;
+        return out;
+    }
     // Upper-case name -> host name; the upper-case host name wins, else the
     // first in byte order.
     std::map<std::string, std::string> names;
-    while (struct dirent* d = ::readdir(dir)) {
+    for (;;) {
+        errno = 0;
+        struct dirent* d = ::readdir(dir);
+        if (!d) {
+            err = errno;   // 0 at the end of the directory
+            break;
+        }
         std::string host(d->d_name);
         if (!is_valid_83(host)) continue;
         std::string upper = to_upper(host);
@@ -63,6 +76,7 @@ std::vector<FindEntry> read_directory(const std::string& host_dir, bool at_root)
         else if (it->second != upper && (host == upper || host < it->second)) it->second = host;
     }
     ::closedir(dir);
+    if (err != 0) return out;
     if (!at_root) {
         FindEntry dot = entry_of(host_dir, ".");
         out.push_back(dot);
@@ -78,13 +92,16 @@ int find_first(std::string_view pattern, uint8_t attr, FindSearch& search, FindE
     size_t cut = pattern.find_last_of("\\/:");
     std::string_view dir_part = cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
     std::string_view name_part = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
-    if (name_part.empty()) return -1;
+    if (name_part.empty()) return -1;   // nothing can match an empty name
     DosPath dir;
     std::string dir_text = dir_part.empty() ? std::string(1, '.') : std::string(dir_part);
     if (dir_text.back() == ':') dir_text += '.';
     std::string host;
-    if (!parse_path(dir_text, dir) || !resolve(dir, host)) return -1;
-    for (auto& e : read_directory(host, dir.parts.empty()))
+    if (!parse_path(dir_text, dir) || !resolve(dir, host)) {
+        search.error = ENOENT;
+        return -1;
+    }
+    for (auto& e : read_directory(host, dir.parts.empty(), &search.error))
         if (admitted(e, attr) && wild_match(name_part, e.name)) search.entries.push_back(std::move(e));
     return find_next(search, found);
 }

@@ -8,6 +8,11 @@
 // only when their bit is in the search's attribute mask; read-only and
 // archive never filter. A file without owner write permission is read-only;
 // sockets, FIFOs and devices are system entries.
+//
+// A search that finds nothing says why: nothing matches (error 0), or the
+// directory cannot be read (the host's errno: ENOENT when the path names no
+// directory, EACCES, EIO...), since disk-error handling and directory lists
+// answer the two differently.
 #pragma once
 
 #include <cstdint>
@@ -37,16 +42,20 @@ struct FindEntry {
 struct FindSearch {
     std::vector<FindEntry> entries;   // the matching entries, in order
     size_t next = 0;
+    int error = 0;   // after a find_first that failed: 0 nothing matches, else errno
 };
 
 // Starts a search for a DOS pattern ("C:\QPT\*.LBR", "*.DBF"): 0 and the
-// first entry, or -1 when nothing matches or the directory cannot be read.
+// first entry, or -1 when nothing matches or the directory cannot be read
+// (search.error tells which).
 int find_first(std::string_view pattern, uint8_t attr, FindSearch& search, FindEntry& found);
 
 // The next entry of the search: 0, or -1 when there is none left.
 int find_next(FindSearch& search, FindEntry& found);
 
 // The visible entries of a host directory, in search order (no filtering).
-std::vector<FindEntry> read_directory(const std::string& host_dir, bool at_root);
+// When the directory cannot be opened or read, no entries and *error (when
+// given) set to the errno; else *error is 0.
+std::vector<FindEntry> read_directory(const std::string& host_dir, bool at_root, int* error = nullptr);
 
 }  // namespace dos

@@ -79,4 +79,10 @@ bool wild_match(std::string_view pattern, std::string_view name) {
     return true;
 }
 
+std::string_view file_name_part(std::string_view path) {
+    size_t cut = path.rfind('\\');
+    if (cut == std::string_view::npos) cut = path.rfind(':');
+    return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
 }  // namespace dos

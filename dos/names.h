@@ -21,4 +21,8 @@ std::string name_to_fcb(std::string_view name);
 // DOS wildcard match of an 8.3 name ('?' also matches the blank padding).
 bool wild_match(std::string_view pattern, std::string_view name);
 
+// The file-name part of a DOS path: after the last '\', else after the last
+// ':', else the whole path.
+std::string_view file_name_part(std::string_view path);
+
 }  // namespace dos

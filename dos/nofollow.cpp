@@ -9,25 +9,25 @@
 
 namespace dos {
 
-int create_no_follow(std::string_view dos_path, std::string& host) {
-    if (!resolve(dos_path, host, true)) return -1;
+BinaryFile create_no_follow(std::string_view dos_path, std::string& host) {
+    if (!resolve(dos_path, host, true)) return BinaryFile();
     // O_NONBLOCK keeps a planted FIFO from blocking the open; it is refused below.
-    int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) return -1;
+    BinaryFile file(::open(host.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (!file) return file;
+    int fd = file.descriptor();
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
         errno = EINVAL;
-        return -1;
+        return BinaryFile();
     }
     int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || ::ftruncate(fd, 0) != 0) {
         int saved = errno;
-        ::close(fd);
+        file = BinaryFile();
         errno = saved;
-        return -1;
+        return BinaryFile();
     }
-    return fd;
+    return file;
 }
 
 }  // namespace dos

@@ -5,12 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "dos/binfile.h"
+
 namespace dos {
 
 // Creates (or empties) the file a DOS path names, for reading and writing in
 // binary. Refuses a symbolic link, and anything not a regular file, in the
-// last place of the path. The descriptor (close it with ::close) and the host
-// path, or -1 with errno set.
-int create_no_follow(std::string_view dos_path, std::string& host);
+// last place of the path. The open file and the host path, or a file that is
+// not open, with errno set.
+BinaryFile create_no_follow(std::string_view dos_path, std::string& host);
 
 }  // namespace dos

@@ -406,6 +406,19 @@ void kit_mf_free(KitMemFile* mf);
 // The kit's read-mode word that mf_rd looks at (initially 1).
 unsigned& kit_mf_read_mode();
 
+// Sets the read-mode word for a scope and puts back what it was on every end
+// of the scope, so nested readers each get their own mode back.
+class ScopedMfReadMode {
+public:
+    explicit ScopedMfReadMode(unsigned mode) : kept_(kit_mf_read_mode()) { kit_mf_read_mode() = mode; }
+    ~ScopedMfReadMode() { kit_mf_read_mode() = kept_; }
+    ScopedMfReadMode(const ScopedMfReadMode&) = delete;
+    ScopedMfReadMode& operator=(const ScopedMfReadMode&) = delete;
+
+private:
+    unsigned kept_;
+};
+
 // Attaches the memory file to the window: the view starts at 0,0 and sees
 // the window's inner rows and columns.
 void kit_window_attach_mf(KitWindow& w, KitMemFile* mf);
@@ -454,6 +467,20 @@ void kit_key_table_free(KitKeyTable* table);
 // The kit's current key table, which the viewer and pick menus run on.
 KitKeyTable* kit_key_table_current();
 void kit_key_table_set(KitKeyTable* table);
+
+// Makes a table current for a scope and puts back the table that was current
+// on every end of the scope (a throw included), so a run inside a run (help
+// inside a menu inside a form) leaves the outer run's keys in place.
+class ScopedKeyTable {
+public:
+    explicit ScopedKeyTable(KitKeyTable* table) : kept_(kit_key_table_current()) { kit_key_table_set(table); }
+    ~ScopedKeyTable() { kit_key_table_set(kept_); }
+    ScopedKeyTable(const ScopedKeyTable&) = delete;
+    ScopedKeyTable& operator=(const ScopedKeyTable&) = delete;
+
+private:
+    KitKeyTable* kept_;
+};
 // The routine bound to the key in the table (its default when the key is not
 // bound), or nullptr.
 KitKeyAction kit_key_lookup(const KitKeyTable* table, int key);

@@ -18,10 +18,7 @@ namespace {
 constexpr char kModuleList[] = "MSTR.LST";
 constexpr char kDirectoryList[] = "MPICK.LST";
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using dos::File;
 
 // Opens a list file unbuffered, so each write reaches the disk at once.
 File open_list(const std::string& name, const char* mode) {
@@ -169,12 +166,6 @@ int find_next_name(dos::FindSearch& search, const std::string& pattern, std::str
     if (r != 0) return 1;
     name = entry.name;
     return 0;
-}
-
-std::string_view file_name_part(std::string_view path) {
-    size_t cut = path.rfind('\\');
-    if (cut == std::string_view::npos) cut = path.rfind(':');
-    return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 
 int compare_names(const std::string& a, const std::string& b) { return a.compare(b); }

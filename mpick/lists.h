@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "dos/find.h"
+#include "dos/names.h"
 #include "mpick/modules.h"
 
 namespace mpick {
@@ -42,8 +43,7 @@ void BUILD_MPICK_LIST(std::FILE* log, const ModuleNode* root, const std::string&
 // non-zero when there is no further name.
 int find_next_name(dos::FindSearch& search, const std::string& pattern, std::string& name, int first);
 
-// The part of a path after its last '\', else after its last ':'.
-std::string_view file_name_part(std::string_view path);
+using dos::file_name_part;
 
 // Byte comparison for sorting: negative, zero or positive.
 int compare_names(const std::string& a, const std::string& b);

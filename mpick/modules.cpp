@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <new>
 #include <set>
-#include <sys/stat.h>
 #include <utility>
 
 #include "dos/drives.h"
@@ -29,22 +28,14 @@ struct Walk {
     std::FILE* log;
     AllmodList& list;
     const char* pattern;
-    std::set<std::pair<dev_t, ino_t>> entered;
+    std::set<dos::DirIdentity> entered;
 };
-
-bool identity_of(const std::string& dos_path, std::pair<dev_t, ino_t>& id) {
-    std::string host = dos::host_path(dos_path);
-    struct stat st;
-    if (host.empty() || ::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    id = {st.st_dev, st.st_ino};
-    return true;
-}
 
 // Changes into a sub-directory by its bare name unless it cannot be entered
 // or was entered before.
 bool enter_once(Walk& w, const std::string& name) {
-    std::pair<dev_t, ino_t> id;
-    if (!identity_of(name, id) || w.entered.count(id)) return false;
+    dos::DirIdentity id;
+    if (!dos::is_directory(name, &id) || w.entered.count(id)) return false;
     if (dos::change_dir(name) != 0) return false;
     w.entered.insert(id);
     return true;
@@ -149,8 +140,8 @@ void fill_module_node(std::FILE*, const AllmodEntry& entry, ModuleNode& node) {
 void MAKE_ALLMOD_LIST(std::FILE* log, AllmodList& list, int scan_cfg) {
     try {
         Walk w{log, list, scan_cfg ? "*.CFG" : "*.MHD", {}};
-        std::pair<dev_t, ino_t> id;
-        if (identity_of(dos::get_cwd(), id)) w.entered.insert(id);
+        dos::DirIdentity id;
+        if (dos::is_directory(dos::get_cwd(), &id)) w.entered.insert(id);
         scan_directory(w);
     } catch (const std::bad_alloc&) {
         msg_alloc_error(log, "MAKE_ALLMOD_LIST");

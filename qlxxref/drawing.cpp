@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "common/little_endian.h"
 #include "dos/files.h"
 #include "dos/rewrite.h"
 #include "qlxxref/log.h"
@@ -78,7 +79,7 @@ bool read_drawing(std::FILE* f, const std::string& path) {
     }
     s.raw_bytes = n;
     for (long k = 0; 2 * k + 1 < n; ++k)
-        s.image[k] = static_cast<int16_t>(bytes[2 * k] | (bytes[2 * k + 1] << 8));
+        s.image[k] = qpt::get_le16s(bytes + 2 * k);
     if (!drawing_is_sound(n)) {
         s.image.fill(0);
         log_message("Damaged drawing %s ... skipping\n", path.c_str());
@@ -178,10 +179,7 @@ void write_back(std::FILE* old, const std::string& path, const std::string& host
     const DrawingState& s = drawing_state();
     int rc = host.empty() ? -1 : dos::rewrite_host_file(host, [&](std::FILE* out) {
         std::vector<unsigned char> bytes(static_cast<size_t>(n));
-        for (int k = 0; k < n / 2; ++k) {
-            bytes[2 * k] = static_cast<unsigned char>(s.image[k] & 0xff);
-            bytes[2 * k + 1] = static_cast<unsigned char>((s.image[k] >> 8) & 0xff);
-        }
+        for (int k = 0; k < n / 2; ++k) qpt::put_le16(bytes.data() + 2 * k, static_cast<uint16_t>(s.image[k]));
         if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) return false;
         // The old file's bytes behind the written blocks stay.
         long from = n;

@@ -5,6 +5,7 @@
 
 #include "dos/files.h"
 #include "qlxxref/log.h"
+#include "qlxxref/queries.h"
 #include "qlxxref/scan.h"
 
 namespace qlx {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/little_endian.h"
 #include "dos/files.h"
 #include "qlxxref/classline.h"
 #include "qlxxref/drawing.h"
@@ -50,7 +51,7 @@ std::string module_id(const std::string& mhd_path) {
             unsigned char buf[MODULE_HEADER_READ] = {};
             size_t n = std::fread(buf, 1, sizeof buf, f);
             std::fclose(f);
-            int flag = buf[MODULE_ID_FLAG] | (buf[MODULE_ID_FLAG + 1] << 8);
+            int flag = qpt::get_le16(buf + MODULE_ID_FLAG);
             if (n >= static_cast<size_t>(MODULE_ID_MIN_BYTES) && flag != 0)
                 m.id.assign(reinterpret_cast<const char*>(buf + MODULE_ID_AT), 2);
         }

@@ -6,6 +6,7 @@
 #include "qlxxref/classline.h"
 #include "qlxxref/drawing.h"
 #include "qlxxref/log.h"
+#include "qlxxref/queries.h"
 #include "qlxxref/scan.h"
 
 namespace qlx {

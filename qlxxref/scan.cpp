@@ -1,10 +1,7 @@
 #include "qlxxref/scan.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -56,18 +53,10 @@ std::string stem_of(std::string_view name) { return std::string(name.substr(0, 7
     fatal_exit(255);
 }
 
-bool write_record(int fd, int32_t index, std::string_view path) {
+bool write_record(dos::BinaryFile& file, int32_t index, std::string_view path) {
     char rec[LIST_RECORD_SIZE] = {};
     std::memcpy(rec, path.data(), path.size());
-    off_t at = static_cast<off_t>(index) * LIST_RECORD_SIZE;
-    size_t done = 0;
-    while (done < sizeof rec) {
-        ssize_t w = ::pwrite(fd, rec + done, sizeof rec - done, at + static_cast<off_t>(done));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        done += static_cast<size_t>(w);
-    }
-    return true;
+    return file.write_at(static_cast<int64_t>(index) * LIST_RECORD_SIZE, rec, sizeof rec);
 }
 
 }  // namespace
@@ -78,19 +67,7 @@ ScanState& scan_state() {
 }
 
 void reset_scan_state() {
-    ScanState& s = scan_state();
-    if (s.list_fd >= 0) ::close(s.list_fd);
-    s = ScanState{};
-}
-
-std::string_view file_name_part(std::string_view path) {
-    size_t cut = path.rfind('\\');
-    if (cut == std::string_view::npos) cut = path.rfind(':');
-    return cut == std::string_view::npos ? path : path.substr(cut + 1);
-}
-
-bool same_module(std::string_view path_a, std::string_view path_b) {
-    return file_name_part(path_a).substr(0, 5) == file_name_part(path_b).substr(0, 5);
+    scan_state() = ScanState{};
 }
 
 int find_file(std::string_view pattern, std::string& result, bool first) {
@@ -248,8 +225,8 @@ int next_drawing_file(std::string_view scope_pattern, std::string& path, bool ve
 
 void build_list_dat(std::string_view scope_pattern, bool verbose) {
     ScanState& s = scan_state();
-    int fd = dos::create_no_follow(LIST_DAT, s.list_host);
-    if (fd < 0) {
+    dos::BinaryFile list = dos::create_no_follow(LIST_DAT, s.list_host);
+    if (!list) {
         screen_message("can't create list.dat in root directory\n");
         fatal_exit(1);
     }
@@ -267,22 +244,15 @@ void build_list_dat(std::string_view scope_pattern, bool verbose) {
         auto it = by_stem.find(stem_of(name));
         if (it != by_stem.end()) {
             if (revision_of(name) < revisions[it->second]) continue;
-            if (!write_record(fd, it->second, path)) {
-                ::close(fd);
-                list_write_failed();
-            }
+            if (!write_record(list, it->second, path)) list_write_failed();
             revisions[it->second] = revision_of(name);
         } else {
             auto index = static_cast<int32_t>(revisions.size());
-            if (!write_record(fd, index, path)) {
-                ::close(fd);
-                list_write_failed();
-            }
+            if (!write_record(list, index, path)) list_write_failed();
             by_stem.emplace(stem_of(name), index);
             revisions.push_back(revision_of(name));
         }
     }
-    ::close(fd);
 }
 
 int next_list_entry(std::string& path) {
@@ -292,29 +262,24 @@ int next_list_entry(std::string& path) {
     if (s.list_first_call) {
         s.list_first_call = false;
         if (s.list_host.empty()) s.list_host = dos::host_path(LIST_DAT);
-        s.list_fd = s.list_host.empty() ? -1 : ::open(s.list_host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (s.list_fd < 0) {
+        if (!s.list_host.empty()) s.list_file = dos::BinaryFile::open_read(s.list_host, true);
+        s.list_at = 0;
+        if (!s.list_file) {
             screen_message("error opening list.dat in root directory\n");
             fatal_exit(1);
         }
     }
     char rec[LIST_RECORD_SIZE];
-    size_t got = 0;
-    while (got < sizeof rec) {
-        ssize_t n = ::read(s.list_fd, rec + got, sizeof rec - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    if (got == sizeof rec) {
+    // A short record, or one that cannot be read, ends the list.
+    if (s.list_file.read_at(s.list_at, rec, sizeof rec) == static_cast<long>(sizeof rec)) {
+        s.list_at += sizeof rec;
         const void* nul = std::memchr(rec, '\0', sizeof rec);
         path.assign(rec, nul ? static_cast<const char*>(nul) - rec : sizeof rec);
         return 1;
     }
-    ::close(s.list_fd);
-    s.list_fd = -1;
+    s.list_file.close();
     s.list_done = true;
-    ::unlink(s.list_host.c_str());
+    dos::remove_host(s.list_host);
     return 0;
 }
 

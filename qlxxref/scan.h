@@ -22,7 +22,9 @@
 #include <string>
 #include <string_view>
 
+#include "dos/binfile.h"
 #include "dos/find.h"
+#include "dos/names.h"
 
 namespace qlx {
 
@@ -56,7 +58,8 @@ struct ScanState {
     bool inside_dir = false;          // walking the drawings of current_dir
     std::string current_dir;
     std::string list_host;            // where \list.dat was created
-    int list_fd = -1;                 // open for next_list_entry
+    dos::BinaryFile list_file;        // open for next_list_entry
+    int64_t list_at = 0;              // where its next record begins
     bool list_first_call = true;
     bool list_done = false;
 };
@@ -64,11 +67,7 @@ struct ScanState {
 ScanState& scan_state();
 void reset_scan_state();
 
-// The file-name part of a path: after the last '\', else after the last ':',
-// else the whole path.
-std::string_view file_name_part(std::string_view path);
-// The first 5 characters of the two file-name parts agree (case-sensitive).
-bool same_module(std::string_view path_a, std::string_view path_b);
+using dos::file_name_part;
 
 // 1 and the next regular file matching the pattern, 0 when none is left.
 int find_file(std::string_view pattern, std::string& result, bool first);

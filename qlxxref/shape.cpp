@@ -3,6 +3,7 @@
 #include <cstring>
 #include <set>
 
+#include "common/little_endian.h"
 #include "dos/files.h"
 #include "qlxxref/drawing.h"
 #include "qlxxref/log.h"
@@ -10,13 +11,10 @@
 namespace qlx {
 namespace {
 
-uint16_t u16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-int16_t s16(const unsigned char* p) { return static_cast<int16_t>(u16(p)); }
+using qpt::get_le16;
+using qpt::get_le16s;
 
-void put16(unsigned char* p, int v) {
-    p[0] = static_cast<unsigned char>(v & 0xff);
-    p[1] = static_cast<unsigned char>((v >> 8) & 0xff);
-}
+void put16(unsigned char* p, int v) { qpt::put_le16(p, static_cast<uint16_t>(v & 0xffff)); }
 
 std::string trimmed(std::string name) {
     size_t end = name.find('\0');
@@ -77,8 +75,8 @@ void build_directory(ShapeState& s) {
         std::set<long> this_block;
         this_block.insert(block / LBR_SECTOR_BYTES);
         if (std::fread(entry, 1, LBR_ENTRY_BYTES, s.library) != LBR_ENTRY_BYTES) break;
-        long next = u16(entry + 2);
-        long sectors = u16(entry + 12);
+        long next = get_le16(entry + 2);
+        long sectors = get_le16(entry + 12);
         if (sectors == 0) break;
         long left = sectors * LBR_ENTRIES_PER_SECTOR - 1;
         long offset = block + LBR_ENTRY_BYTES;
@@ -127,8 +125,8 @@ bool read_shape(ShapeState& s, long start);
 
 // Loads the shape's header and body (read once per run); false for a bad shape.
 bool load_shape(ShapeState& s, const ShapeDirRecord& r) {
-    long sector = u16(r.entry.data() + 8);
-    long word = u16(r.entry.data() + 10);
+    long sector = get_le16(r.entry.data() + 8);
+    long word = get_le16(r.entry.data() + 10);
     long start = (sector - 1) * LBR_SECTOR_BYTES + 2 * (word - 1);
     auto it = s.loaded.find(start);
     if (it == s.loaded.end()) {
@@ -149,13 +147,13 @@ bool read_shape(ShapeState& s, long start) {
     if (start < 0 || std::fseek(s.library, start, SEEK_SET) != 0 ||
         std::fread(head, 1, sizeof head, s.library) != sizeof head)
         return false;
-    for (int k = 0; k < SHAPE_HEADER_WORDS; ++k) s.header[k] = s16(head + 2 * k);
+    for (int k = 0; k < SHAPE_HEADER_WORDS; ++k) s.header[k] = get_le16s(head + 2 * k);
     long body_words = long(s.header[SHAPE_LENGTH_WORD]) - SHAPE_HEADER_WORDS;
     if (body_words < MIN_SHAPE_BODY_WORDS) return false;
     std::vector<unsigned char> bytes(static_cast<size_t>(2 * body_words));
     if (std::fread(bytes.data(), 1, bytes.size(), s.library) != bytes.size()) return false;
     s.body.resize(static_cast<size_t>(body_words));
-    for (long k = 0; k < body_words; ++k) s.body[k] = s16(bytes.data() + 2 * k);
+    for (long k = 0; k < body_words; ++k) s.body[k] = get_le16s(bytes.data() + 2 * k);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "qlxxref/classline.h"
 #include "qlxxref/drawing.h"
 #include "qlxxref/log.h"
+#include "qlxxref/queries.h"
 #include "qlxxref/reftext.h"
 #include "qlxxref/scan.h"
 #include "qlxxref/shape.h"

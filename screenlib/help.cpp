@@ -56,12 +56,8 @@ void make_help_windows_and_keys(HelpState& s) {
 // Reads the file into a memory file with long lines cut rather than refused
 // (the kit's read-mode word off for the read).
 int read_into(const std::string& path, KitMemFile* mf) {
-    unsigned& mode = kit_mf_read_mode();
-    unsigned kept = mode;
-    mode = 0;
-    int ok = mf_rd(path.c_str(), mf);
-    mode = kept;
-    return ok;
+    ScopedMfReadMode mode(0);
+    return mf_rd(path.c_str(), mf);
 }
 
 // The memory file of the named help file, nullptr when none is to be shown.
@@ -142,9 +138,8 @@ int count_text_lines(const char* file_name, std::int32_t& lines, int& width) {
 
 void show_help(const char* name, int bottom) {
     HelpState& s = state();
-    KitKeyTable* kept = kit_key_table_current();
     if (!s.made) make_help_windows_and_keys(s);
-    kit_key_table_set(s.keys);
+    ScopedKeyTable keys(s.keys);
 
     KitMemFile* mf = nullptr;
     bool opened = false;
@@ -160,7 +155,6 @@ void show_help(const char* name, int bottom) {
         kit_mf_free(mf);
         w.view = KitView{};   // the memory file is gone
     }
-    kit_key_table_set(kept);
 }
 
 std::string dos_shell_program() {

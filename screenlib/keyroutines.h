@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "kit/kit.h"
 
@@ -36,5 +37,18 @@ KeyRoutineState& key_routine_state();
 void set_current_help_name(const char* name);
 // The name, or null when there is none.
 const char* current_help_name();
+
+// Sets the current help name (or none) for a scope and puts back the one
+// before on every end of the scope.
+class ScopedHelpName {
+public:
+    explicit ScopedHelpName(const char* name) : kept_(key_routine_state()) { set_current_help_name(name); }
+    ~ScopedHelpName() { key_routine_state() = std::move(kept_); }
+    ScopedHelpName(const ScopedHelpName&) = delete;
+    ScopedHelpName& operator=(const ScopedHelpName&) = delete;
+
+private:
+    KeyRoutineState kept_;
+};
 
 }  // namespace scr

@@ -184,3 +184,23 @@ TEST_F(Files, DeleteRenameExists) {
 }
 
 }  // namespace
+
+namespace {
+
+// A directory is known by where it lies, so a link to it is the same one.
+TEST(IsDirectory, FilesLinksAndMissingNames) {
+    testutil::TempDir tmp;
+    testutil::make_dirs(tmp / "c/SUB");
+    testutil::write_file(tmp / "c/A.TXT", "a");
+    ASSERT_EQ(::symlink((tmp / "c/SUB").c_str(), (tmp / "c/LINK").c_str()), 0);
+    dos::init_drives("C=" + tmp / "c", tmp / "c");
+    dos::DirIdentity sub, link;
+    EXPECT_TRUE(dos::is_directory("C:\\SUB", &sub));
+    EXPECT_TRUE(dos::is_directory("c:\\link", &link));
+    EXPECT_EQ(sub, link);
+    EXPECT_TRUE(dos::is_directory("C:\\"));
+    EXPECT_FALSE(dos::is_directory("C:\\A.TXT"));
+    EXPECT_FALSE(dos::is_directory("C:\\NONE"));
+}
+
+}  // namespace

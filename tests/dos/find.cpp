@@ -1,5 +1,6 @@
 #include "dos/find.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -63,6 +64,36 @@ TEST_F(Find, PatternsAttributesAndOrder) {
         {"NOWHERE\\*.*", 0x37, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(names_of(c.pattern, c.attr), c.names) << c.pattern;
+}
+
+// A search that finds nothing says whether nothing matched or the directory
+// could not be read, with the host's errno.
+TEST_F(Find, FailedSearchSaysWhy) {
+    struct Case { const char* pattern; int error; } cases[] = {
+        {"*.XYZ", 0},
+        {"D:\\SUB.DBF\\*.TXT", 0},
+        {"NOWHERE\\*.*", ENOENT},
+        {"A.DBF\\*.*", ENOTDIR},
+    };
+    for (const auto& c : cases) {
+        dos::FindSearch s;
+        dos::FindEntry e;
+        s.error = -5;
+        EXPECT_EQ(dos::find_first(c.pattern, 0x37, s, e), -1) << c.pattern;
+        EXPECT_EQ(s.error, c.error) << c.pattern;
+    }
+    int error = -5;
+    EXPECT_FALSE(dos::read_directory(tmp / "p", false, &error).empty());
+    EXPECT_EQ(error, 0);
+    EXPECT_TRUE(dos::read_directory(tmp / "p/A.DBF", false, &error).empty());
+    EXPECT_EQ(error, ENOTDIR);
+    if (::geteuid() != 0) {   // root reads any directory
+        testutil::make_dirs(tmp / "p/LOCKED");
+        ::chmod((tmp / "p/LOCKED").c_str(), 0);
+        EXPECT_TRUE(dos::read_directory(tmp / "p/LOCKED", false, &error).empty());
+        EXPECT_EQ(error, EACCES);
+        ::chmod((tmp / "p/LOCKED").c_str(), 0755);
+    }
 }
 
 TEST_F(Find, ReadOnlyIsReportedNotFiltered) {

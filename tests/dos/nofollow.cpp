@@ -27,15 +27,15 @@ protected:
 
 TEST_F(NoFollow, CreatesAnewOrEmptiesTheExistingFile) {
     std::string host;
-    int fd = dos::create_no_follow("\\list.dat", host);
-    ASSERT_GE(fd, 0);
+    dos::BinaryFile file = dos::create_no_follow("\\list.dat", host);
+    ASSERT_TRUE(file.is_open());
     EXPECT_EQ(host, tmp / "p/LIST.DAT");
-    ASSERT_EQ(::write(fd, "x", 1), 1);
-    ::close(fd);
+    ASSERT_TRUE(file.write_at(0, "x", 1));
+    ASSERT_TRUE(file.close());
     testutil::write_file(tmp / "p/LIST.DAT", "old content");
-    fd = dos::create_no_follow("D:\\LIST.DAT", host);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
+    file = dos::create_no_follow("D:\\LIST.DAT", host);
+    ASSERT_TRUE(file.is_open());
+    ASSERT_TRUE(file.close());
     EXPECT_EQ(testutil::read_file(tmp / "p/LIST.DAT"), "");
 }
 
@@ -50,7 +50,7 @@ TEST_F(NoFollow, RefusesWhatIsNoRegularFile) {
     for (const char* name : {"\\LIST.DAT", "\\dangle.dat", "\\PIPE.DAT", "\\DIR.DAT"}) {
         std::string host;
         errno = 0;
-        EXPECT_EQ(dos::create_no_follow(name, host), -1) << name;
+        EXPECT_FALSE(dos::create_no_follow(name, host).is_open()) << name;
         EXPECT_NE(errno, 0) << name;
     }
     EXPECT_EQ(testutil::read_file(tmp / "victim"), "keep");

@@ -139,3 +139,31 @@ TEST(KeyTable, ScriptRunningOutEndsTheProgramWith99) {
     // Both waits were logged, the last one too.
     EXPECT_NE(kit_test_log().find("== screen 2 cursor 0,0 =="), std::string::npos);
 }
+
+// Scoped current values nest and come back on every end, a throw included.
+TEST(KeyTable, ScopedValuesNestAndComeBack) {
+    kit_test_start();
+    KitKeyTable* outer = kit_key_table_create(1);
+    KitKeyTable* inner = kit_key_table_create(1);
+    kit_key_table_set(outer);
+    kit_mf_read_mode() = 1;
+    {
+        ScopedKeyTable a(inner);
+        ScopedMfReadMode m(0);
+        EXPECT_EQ(kit_key_table_current(), inner);
+        EXPECT_EQ(kit_mf_read_mode(), 0u);
+        try {
+            ScopedKeyTable b(nullptr);
+            ScopedMfReadMode n(7);
+            throw qpt::ProgramExit{1};
+        } catch (const qpt::ProgramExit&) {
+        }
+        EXPECT_EQ(kit_key_table_current(), inner);
+        EXPECT_EQ(kit_mf_read_mode(), 0u);
+    }
+    EXPECT_EQ(kit_key_table_current(), outer);
+    EXPECT_EQ(kit_mf_read_mode(), 1u);
+    kit_key_table_set(nullptr);
+    kit_key_table_free(inner);
+    kit_key_table_free(outer);
+}

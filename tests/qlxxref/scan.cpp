@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "dos/drives.h"
+#include "qlxxref/queries.h"
 #include "tests/qlxxref/fixture_tree.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "dos/drives.h"
 #include "dos/names.h"
 #include "qlxxref/log.h"
+#include "qlxxref/queries.h"
 #include "tests/qlxxref/fixture_tree.h"
 
 namespace {

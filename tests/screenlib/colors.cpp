@@ -1,4 +1,5 @@
 #include "screenlib/colors.h"
+#include "screenlib/state.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ protected:
     void start(bool mono) {
         kit::kit_test_start("");
         if (mono) kit::kit_set_video_mode(7);
-        scr::color_state() = {};
+        scr::reset_library();
         dos::init_drives("C=" + tmp.path(), tmp.path());
     }
     // Loads the lines as C:\QPT\OL-SETUP.CFG (CR LF line ends).

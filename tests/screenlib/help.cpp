@@ -1,4 +1,5 @@
 #include "screenlib/help.h"
+#include "screenlib/state.h"
 
 #include <cstdlib>
 #include <sys/stat.h>
@@ -188,9 +189,8 @@ TEST_F(HelpTest, RefusedFilesGiveTheirMessage) {
     };
     for (const MessageCase& c : cases) {
         SCOPED_TRACE(c.what);
-        scr::reset_help_state();
+        scr::reset_library();
         scr::set_help_dir("C:\\HLP");
-        scr::message_state() = scr::MessageState{};
         std::remove((tmp / "HLP/DEFAULT.HLP").c_str());
         if (c.with_default) help_file("DEFAULT.HLP", "default\r\n");
         if (c.bytes != "-") help_file(c.name, c.bytes);

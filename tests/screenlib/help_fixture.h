@@ -14,6 +14,7 @@
 #include "screenlib/help.h"
 #include "screenlib/keyroutines.h"
 #include "screenlib/messages.h"
+#include "screenlib/state.h"
 #include "tests/support/testutil.h"
 
 namespace helptest {
@@ -93,15 +94,13 @@ protected:
     testutil::TempDir tmp;
 
     void SetUp() override {
-        scr::reset_help_state();
-        scr::key_routine_state() = scr::KeyRoutineState{};
-        scr::message_state() = scr::MessageState{};
+        scr::reset_library();
         dos::init_drives("C=" + tmp.path(), tmp.path());
         testutil::make_dirs(tmp / "HLP");
         scr::set_help_dir("C:\\HLP");
     }
     void TearDown() override {
-        scr::reset_help_state();
+        scr::reset_library();
         if (logged_) {
             kit::kit_end();
             for (const char* v : {"QPT_BACKEND", "QPT_KEYS", "QPT_SCREEN_LOG", "QPT_SHELL"}) ::unsetenv(v);

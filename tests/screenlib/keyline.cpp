@@ -1,4 +1,5 @@
 #include "screenlib/keyline.h"
+#include "screenlib/state.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ class KeyLine : public ::testing::Test {
 protected:
     void SetUp() override {
         kit::kit_test_start("");
-        scr::key_line_state() = {};
+        scr::reset_library();
     }
     std::string row(int r) { return kit::kit_screen_row_text(r); }
     // The attribute bytes of the bottom row as a string of 'T', 'C' and '?'.

@@ -9,6 +9,7 @@
 #include "dos/drives.h"
 #include "kit/kit.h"
 #include "screenlib/setup.h"
+#include "screenlib/state.h"
 #include "snapshot.h"
 #include "tests/support/testutil.h"
 
@@ -24,8 +25,7 @@ class MessageLine : public ::testing::Test {
 protected:
     void start(const std::string& keys) {
         kit::kit_test_start(keys);
-        scr::message_state() = {};
-        scr::lib_settings() = {};
+        scr::reset_library();
     }
     snapshot::Log log() { return snapshot::parse(kit::kit_test_log()); }
     std::string bottom_row() { return kit::kit_screen_row_text(24); }

@@ -1,0 +1,26 @@
+#include "screenlib/state.h"
+
+#include "screenlib/colors.h"
+#include "screenlib/help.h"
+#include "screenlib/keyline.h"
+#include "screenlib/keyroutines.h"
+#include "screenlib/lang.h"
+#include "screenlib/messages.h"
+#include "screenlib/setup.h"
+
+namespace scr {
+
+void reset_library() {
+    // States that own kit resources, which they free.
+    reset_help_state();
+
+    // Plain values.
+    key_routine_state() = KeyRoutineState{};
+    message_state() = MessageState{};
+    key_line_state() = KeyLineState{};
+    color_state() = ColorState{};
+    lang_state() = LangState{};
+    lib_settings() = LibSettings{};
+}
+
+}  // namespace scr
