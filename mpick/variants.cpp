@@ -4,11 +4,11 @@
 #include <ctime>
 #include <thread>
 
-#include "dos/drives.h"
 #include "kit/kit.h"
 #include "screenlib/colors.h"
 #include "screenlib/help.h"
 #include "screenlib/messages.h"
+#include "screenlib/screenrun.h"
 #include "screenlib/setup.h"
 
 namespace mpick {
@@ -21,7 +21,6 @@ constexpr int64_t kNsPerSecond = 1000000000;
 
 struct VariantState {
     TickClock clock;
-    std::string description_dir;
 };
 
 VariantState& variant_state() {
@@ -58,16 +57,14 @@ void use_library_variants() {
 }
 
 void scr_lib_init(const char* description_dir) {
-    scr::lib_settings().start_dir = dos::get_cwd();
-    if (scr::lib_settings().start_dir.empty()) scr::msg_continue("out of memory", scr::MSG_FATAL);
-
-    std::string dir = description_dir ? description_dir : "\\desc\\";
-    if (dir.empty() || dir.back() != '\\') dir += '\\';
-    variant_state().description_dir = dir;
-    scr::set_help_dir(dir.c_str());
+    scr::make_base_window();   // what the screen runner's first call makes
+    scr::init_field_store();
+    scr::init_start_dir();
+    scr::init_desc_dir(description_dir, '\\', "\\desc\\");
+    scr::init_help_dir();
 }
 
-const std::string& description_dir() { return variant_state().description_dir; }
+const std::string& description_dir() { return scr::lib_settings().desc_dir; }
 
 void beep() { sound_tone(250, 10); }
 
