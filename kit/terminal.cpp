@@ -42,6 +42,10 @@ struct RestoreData {
     termios saved{};
     char reset[256] = {};
     size_t reset_len = 0;
+    // Set once the hook has given the terminal back: curses must then not
+    // write its own end sequences, which would move the cursor back over
+    // what the program printed since.
+    volatile sig_atomic_t given_back = 0;
 };
 RestoreData g_restore;
 volatile sig_atomic_t g_resized = 0;
@@ -54,6 +58,7 @@ void restore_now() {
         (void)n;
     }
     tcsetattr(g_restore.fd, TCSANOW, &g_restore.saved);
+    g_restore.given_back = 1;
 }
 
 constexpr int FATAL_SIGNALS[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGABRT,
@@ -230,7 +235,7 @@ public:
 
     void end() override {
         if (taken_) {
-            if (!suspended_) endwin();
+            if (!suspended_ && !g_restore.given_back) endwin();
             suspended_ = false;
             delscreen(screen_);
             screen_ = nullptr;
@@ -264,6 +269,7 @@ private:
         fd_owned_ = true;
         g_restore.saved = t;
         g_restore.reset_len = 0;
+        g_restore.given_back = 0;
         g_restore.armed = true;
         qpt::set_terminal_restore(restore_now);
         static bool at_exit_done = false;
@@ -315,6 +321,7 @@ private:
         color_ = has_colors() && !no_color_set();
         if (color_) start_color();
         g_restore.reset_len = 0;
+        g_restore.given_back = 0;
         append_cap("sgr0");
         append_cap("cnorm");
         append_cap("rmcup");
