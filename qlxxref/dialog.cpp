@@ -80,12 +80,14 @@ bool ask_scope(ScopeChoice& choice) {
     return true;
 }
 
-bool ask_listing() {
+bool ask_listing(bool& listing) {
     clear_screen();
     print_at(5, 5, "Do you wish a text cross_reference list(Y or N)? ");
+    listing = false;
     if (!read_answer()) return false;
     const std::string& a = dialog_state().answer;
-    return !a.empty() && (a[0] == 'Y' || a[0] == 'y');
+    listing = !a.empty() && (a[0] == 'Y' || a[0] == 'y');
+    return true;
 }
 
 ScopeNames scope_names(const ScopeChoice& choice) {

@@ -51,8 +51,9 @@ bool leading_number(const std::string& text, int& value);
 // The scope menu and the address prompts; false at end of input.
 bool ask_scope(ScopeChoice& choice);
 
-// The listing question; end of input counts as no.
-bool ask_listing();
+// The listing question: listing says whether the answer was yes; false at
+// end of input, which ends the run as at the other prompts.
+bool ask_listing(bool& listing);
 
 ScopeNames scope_names(const ScopeChoice& choice);
 

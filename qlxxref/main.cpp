@@ -24,6 +24,12 @@
 
 namespace {
 
+// End of input at any prompt of the dialogue ends the run.
+[[noreturn]] void end_of_input() {
+    qlx::screen_message("Unexpected end of input\n");
+    qlx::fatal_exit(1);
+}
+
 int run(int argc, char** argv) {
     static constexpr qpt::BuildStamp kStamp = qpt::make_build_stamp(__DATE__, __TIME__);
     qpt::show_version_banner(qpt::kQlxxrefBanner, "QLXXREF ", kStamp.data());
@@ -36,16 +42,14 @@ int run(int argc, char** argv) {
     qlx::init_store_indexes();
 
     qlx::ScopeChoice choice;
-    if (!qlx::ask_scope(choice)) {
-        qlx::screen_message("Unexpected end of input\n");
-        qlx::fatal_exit(1);
-    }
+    if (!qlx::ask_scope(choice)) end_of_input();
     qlx::ScopeNames names = qlx::scope_names(choice);
     if (!qlx::open_log(names.log_name)) {
         qlx::screen_message("Unable to open %s\n", names.log_name.c_str());
         qlx::fatal_exit(1);
     }
-    bool listing = qlx::ask_listing();
+    bool listing = false;
+    if (!qlx::ask_listing(listing)) end_of_input();
 
     qlx::clear_screen();
     qlx::print_at(1, 1, "Please wait while I scan directories for files\n");

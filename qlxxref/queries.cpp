@@ -9,32 +9,31 @@ bool same_module(std::string_view path_a, std::string_view path_b) {
     return dos::file_name_part(path_a).substr(0, 5) == dos::file_name_part(path_b).substr(0, 5);
 }
 
-int is_duplicate_output(std::string_view desc, std::string_view path) {
-    WorkDb& db = work_db();
+namespace {
+
+// 1 when the store holds an entry of an equal description that `wanted`
+// admits, in a drawing of the same module as the path.
+int entry_in_module(Store& store, std::string_view desc, std::string_view path, bool (*wanted)(const EntryRecord&)) {
     DescriptionRecord r;
     int32_t d;
-    if (find_description(db.output, desc, r, d) != 2) return 0;
+    if (find_description(store, desc, r, d) != 2) return 0;
     for (int32_t at = r.first_entry; at != NO_RECORD;) {
-        EntryRecord e = read_entry_at(db.output.data, at);
+        EntryRecord e = read_entry_at(store.data, at);
         FileinfoRecord info = read_fileinfo_at(e.fileinfo_offset);
-        if (same_module(f_name_text(info), path)) return 1;
+        if (wanted(e) && same_module(f_name_text(info), path)) return 1;
         at = e.next_in_desc;
     }
     return 0;
 }
 
+}  // namespace
+
+int is_duplicate_output(std::string_view desc, std::string_view path) {
+    return entry_in_module(work_db().output, desc, path, [](const EntryRecord&) { return true; });
+}
+
 int is_class7_in_module(std::string_view desc, std::string_view path) {
-    WorkDb& db = work_db();
-    DescriptionRecord r;
-    int32_t d;
-    if (find_description(db.input, desc, r, d) != 2) return 0;
-    for (int32_t at = r.first_entry; at != NO_RECORD;) {
-        EntryRecord e = read_entry_at(db.input.data, at);
-        FileinfoRecord info = read_fileinfo_at(e.fileinfo_offset);
-        if (e.class_ == 7 && same_module(f_name_text(info), path)) return 1;
-        at = e.next_in_desc;
-    }
-    return 0;
+    return entry_in_module(work_db().input, desc, path, [](const EntryRecord& e) { return e.class_ == 7; });
 }
 
 }  // namespace qlx

@@ -6,7 +6,6 @@
 #include "common/program_exit.h"
 #include "dos/files.h"
 #include "savlint/checker.h"
-#include "savlint/kit.h"
 
 namespace slv {
 namespace {
@@ -82,7 +81,6 @@ int check_file(std::string_view name) {
 
 int savlint_main(int argc, char** argv, std::string_view build_stamp) {
     try {
-        kit_start();
         if (argc < 2) {
             print_usage();
             return 1;

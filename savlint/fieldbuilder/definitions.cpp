@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "savlint/fieldbuilder/fbldr.h"
+#include "savlint/fieldbuilder/internal.h"
 
 namespace fb {
 namespace {

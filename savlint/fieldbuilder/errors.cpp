@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/program_exit.h"
-#include "savlint/fieldbuilder/fbldr.h"
+#include "savlint/fieldbuilder/internal.h"
 
 namespace fb {
 namespace {
@@ -70,8 +70,6 @@ void print_frame() {
 }
 
 }  // namespace
-
-constinit FbState g_fb_state;
 
 void fb_reset_state() { fb_state() = FbState{}; }
 

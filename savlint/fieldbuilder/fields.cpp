@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "savlint/fieldbuilder/fbldr.h"
+#include "savlint/fieldbuilder/internal.h"
 
 namespace fb {
 namespace {

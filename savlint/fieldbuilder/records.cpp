@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "dos/readahead.h"
-#include "savlint/fieldbuilder/fbldr.h"
+#include "savlint/fieldbuilder/internal.h"
 
 namespace fb {
 namespace {

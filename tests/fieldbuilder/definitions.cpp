@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/program_exit.h"
-#include "savlint/fieldbuilder/fbldr.h"
+#include "savlint/fieldbuilder/internal.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "savlint/fieldbuilder/fbldr.h"
+#include "savlint/fieldbuilder/internal.h"
 #include "tests/fieldbuilder/roads.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "dos/files.h"
-#include "savlint/fieldbuilder/fbldr.h"
+#include "savlint/fieldbuilder/internal.h"
 #include "tests/fieldbuilder/roads.h"
 #include "tests/fieldbuilder/trace.h"
 #include "tests/support/testutil.h"

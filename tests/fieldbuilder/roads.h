@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "savlint/fieldbuilder/fbldr.h"
+#include "savlint/fieldbuilder/internal.h"
 
 namespace fbroads {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "savlint/fieldbuilder/fbldr.h"
+#include "savlint/fieldbuilder/internal.h"
 
 namespace fbtrace {
 

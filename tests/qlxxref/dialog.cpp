@@ -93,13 +93,16 @@ TEST_F(Dialog, EndOfInput) {
         EXPECT_FALSE(qlx::ask_scope(choice)) << text;
     }
     input("");
-    EXPECT_FALSE(qlx::ask_listing());
+    bool yes = true;
+    EXPECT_FALSE(qlx::ask_listing(yes));
+    EXPECT_FALSE(yes);
     struct Case { const char* text; bool yes; } cases[] = {
         {"Y\n", true}, {"yes\n", true}, {"n\n", false}, {"\n", false}, {" y\n", false}, {"y", true},
     };
     for (const auto& c : cases) {
         input(c.text);
-        EXPECT_EQ(qlx::ask_listing(), c.yes) << c.text;
+        EXPECT_TRUE(qlx::ask_listing(yes)) << c.text;
+        EXPECT_EQ(yes, c.yes) << c.text;
     }
 }
 

@@ -398,11 +398,19 @@ TEST_F(Qlxxref, DialogueEndsAndALogThatCannotBeMade) {
         {"", "Unexpected end of input\n"},
         {"1\n1\n", "Unexpected end of input\n"},
         {"1\n1\n5\n1\n", "Unable to open 10501xrf.log\n"},
+        // End of input at the listing question ends the run too, before any
+        // drawing is scanned or rewritten.
+        {"3\n1\n", "Unexpected end of input\n"},
     };
+    Drawing drawing;
+    drawing.add(sheet_frame()).add(fixture::class8_block("OUTBLK", 1000, 2000, "FLOW 1", 11));
+    put("c/PROJ/10101A1A.DBF", drawing.bytes());
     for (const auto& c : cases) {
         auto r = run("c/PROJ", c.input);
         EXPECT_EQ(r.exit_code, 1) << c.input;
         EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+        EXPECT_EQ(file("c/PROJ/10101A1A.DBF"), drawing.bytes()) << c.input;
+        EXPECT_EQ(r.out.find("scan directories"), std::string::npos) << r.out;
     }
 }
 

@@ -1,7 +1,0 @@
-#include "savlint/kit.h"
-
-namespace slv {
-
-void kit_start() {}
-
-}  // namespace slv
