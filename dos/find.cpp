@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
 
@@ -20,11 +21,12 @@ void set_dos_time(time_t t, FindEntry& e) {
     e.date = static_cast<uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
 }
 
-FindEntry entry_of(const std::string& host, std::string name) {
+// Fills the entry from the host's stat of the name in the open directory.
+FindEntry entry_of(int dir_fd, const char* host_name, std::string name) {
     FindEntry e;
     e.name = std::move(name);
     struct stat st;
-    if (::stat(host.c_str(), &st) != 0 && ::lstat(host.c_str(), &st) != 0) {
+    if (::fstatat(dir_fd, host_name, &st, 0) != 0 && ::fstatat(dir_fd, host_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         e.attr = ATTR_SYSTEM;   // vanished or unreadable: never shown as a file
         return e;
     }
@@ -41,26 +43,51 @@ FindEntry entry_of(const std::string& host, std::string name) {
     return e;
 }
 
-bool admitted(const FindEntry& e, uint8_t mask) {
+bool admitted(uint8_t attr, uint8_t mask) {
     const uint8_t special = ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY;
-    return (e.attr & special & ~mask) == 0;
+    return (attr & special & ~mask) == 0;
 }
 
-}  // namespace
+// The kind readdir reports, as the attribute bit it gives, or -1 when only a
+// stat can tell (a link, or a file system that does not say).
+int kind_attr(unsigned char d_type) {
+    switch (d_type) {
+    case DT_DIR: return ATTR_DIRECTORY;
+    case DT_REG: return 0;
+    case DT_FIFO:
+    case DT_SOCK:
+    case DT_CHR:
+    case DT_BLK: return ATTR_SYSTEM;
+    default: return -1;
+    }
+}
 
-std::vector<FindEntry> read_directory(const std::string& host_dir, bool at_root, int* error) {
+// What a search keeps: names matching the pattern, kinds the mask admits
+// (and of those only sub-directories, for a walk that wants nothing else).
+struct Filter {
+    std::string_view pattern;
+    uint8_t mask;
+    bool directories_only = false;
+};
+
+// The visible entries of a host directory in search order. With a filter,
+// only the entries that pass it are stat-ed and returned: a name or a kind
+// from readdir that cannot pass costs no stat.
+std::vector<FindEntry> scan(const std::string& host_dir, bool at_root, int& err, const Filter* filter) {
     std::vector<FindEntry> out;
-    int ignored;
-    int& err = error ? *error : ignored;
     err = 0;
     DIR* dir = ::opendir(host_dir.c_str());
     if (!dir) {
         err = errno;
         return out;
     }
+    struct Name {
+        std::string host;
+        unsigned char type;
+    };
     // Upper-case name -> host name; the upper-case host name wins, else the
     // first in byte order.
-    std::map<std::string, std::string> names;
+    std::map<std::string, Name> names;
     for (;;) {
         errno = 0;
         struct dirent* d = ::readdir(dir);
@@ -72,22 +99,45 @@ std::vector<FindEntry> read_directory(const std::string& host_dir, bool at_root,
         if (!is_valid_83(host)) continue;
         std::string upper = to_upper(host);
         auto it = names.find(upper);
-        if (it == names.end()) names.emplace(upper, host);
-        else if (it->second != upper && (host == upper || host < it->second)) it->second = host;
+        if (it == names.end()) names.emplace(std::move(upper), Name{std::move(host), d->d_type});
+        else if (it->second.host != upper && (host == upper || host < it->second.host))
+            it->second = Name{std::move(host), d->d_type};
+    }
+    if (err == 0) {
+        const int fd = ::dirfd(dir);
+        auto add = [&](const std::string& host, const std::string& upper, int kind) {
+            if (filter) {
+                if (!wild_match(filter->pattern, upper)) return;
+                if (kind >= 0 && !admitted(static_cast<uint8_t>(kind), filter->mask)) return;
+                if (kind >= 0 && filter->directories_only && kind != ATTR_DIRECTORY) return;
+            }
+            FindEntry e = entry_of(fd, host.c_str(), upper);
+            if (filter && (!admitted(e.attr, filter->mask) ||
+                           (filter->directories_only && !(e.attr & ATTR_DIRECTORY))))
+                return;
+            out.push_back(std::move(e));
+        };
+        if (!at_root && !(filter && filter->directories_only)) {
+            add(".", ".", ATTR_DIRECTORY);
+            add("..", "..", ATTR_DIRECTORY);
+        }
+        for (const auto& [upper, name] : names) add(name.host, upper, kind_attr(name.type));
     }
     ::closedir(dir);
-    if (err != 0) return out;
-    if (!at_root) {
-        FindEntry dot = entry_of(host_dir, ".");
-        out.push_back(dot);
-        FindEntry dotdot = entry_of(host_dir + "/..", "..");
-        out.push_back(dotdot);
-    }
-    for (const auto& [upper, host] : names) out.push_back(entry_of(host_dir + "/" + host, upper));
     return out;
 }
 
-int find_first(std::string_view pattern, uint8_t attr, FindSearch& search, FindEntry& found) {
+}  // namespace
+
+std::vector<FindEntry> read_directory(const std::string& host_dir, bool at_root, int* error) {
+    int ignored;
+    return scan(host_dir, at_root, error ? *error : ignored, nullptr);
+}
+
+namespace {
+
+int start_search(std::string_view pattern, uint8_t attr, bool directories_only, FindSearch& search,
+                 FindEntry& found) {
     search = FindSearch{};
     size_t cut = pattern.find_last_of("\\/:");
     std::string_view dir_part = cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
@@ -101,9 +151,19 @@ int find_first(std::string_view pattern, uint8_t attr, FindSearch& search, FindE
         search.error = ENOENT;
         return -1;
     }
-    for (auto& e : read_directory(host, dir.parts.empty(), &search.error))
-        if (admitted(e, attr) && wild_match(name_part, e.name)) search.entries.push_back(std::move(e));
+    const Filter filter{name_part, attr, directories_only};
+    search.entries = scan(host, dir.parts.empty(), search.error, &filter);
     return find_next(search, found);
+}
+
+}  // namespace
+
+int find_first(std::string_view pattern, uint8_t attr, FindSearch& search, FindEntry& found) {
+    return start_search(pattern, attr, false, search, found);
+}
+
+int find_first_subdirectories(std::string_view pattern, uint8_t attr, FindSearch& search, FindEntry& found) {
+    return start_search(pattern, attr | ATTR_DIRECTORY, true, search, found);
 }
 
 int find_next(FindSearch& search, FindEntry& found) {

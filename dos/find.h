@@ -50,6 +50,11 @@ struct FindSearch {
 // (search.error tells which).
 int find_first(std::string_view pattern, uint8_t attr, FindSearch& search, FindEntry& found);
 
+// The same search keeping only its sub-directories (no "." and ".."): a
+// walk down a tree skips the files a directory search also finds, so they
+// are not even looked at. The directory bit is added to attr.
+int find_first_subdirectories(std::string_view pattern, uint8_t attr, FindSearch& search, FindEntry& found);
+
 // The next entry of the search: 0, or -1 when there is none left.
 int find_next(FindSearch& search, FindEntry& found);
 

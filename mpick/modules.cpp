@@ -31,27 +31,36 @@ struct Walk {
     std::set<dos::DirIdentity> entered;
 };
 
+// Going on from anywhere else would list the wrong directory's files.
+void back_to(Walk& w, const std::string& dir) {
+    if (dos::change_dir(dir) != 0) {
+        msg_cant_change_dir(w.log, dir);
+        abort_program();
+    }
+}
+
 // Changes into a sub-directory by its bare name unless it cannot be entered
-// or was entered before.
-bool enter_once(Walk& w, const std::string& name) {
-    dos::DirIdentity id;
-    if (!dos::is_directory(name, &id) || w.entered.count(id)) return false;
+// or was entered before (then back to here, the directory it lies in).
+bool enter_once(Walk& w, const std::string& name, const std::string& here) {
     if (dos::change_dir(name) != 0) return false;
-    w.entered.insert(id);
-    return true;
+    dos::DirIdentity id;
+    if (dos::is_directory(".", &id) && w.entered.insert(id).second) return true;
+    back_to(w, here);
+    return false;
 }
 
 void scan_directory(Walk& w) {
     dos::FindSearch search;
     dos::FindEntry found;
+    const std::string here = dos::get_cwd();
     for (int r = dos::find_first(w.pattern, dos::ATTR_READONLY | dos::ATTR_ARCHIVE, search, found); r == 0;
          r = dos::find_next(search, found)) {
-        AllmodEntry entry;
-        entry.directory = dos::get_cwd();
-        if (entry.directory.size() > MAX_DIR_TEXT) {
+        if (here.size() > MAX_DIR_TEXT) {
             msg_alloc_error(w.log, "MAKE_ALLMOD_LIST");
             abort_program();
         }
+        AllmodEntry entry;
+        entry.directory = here;
         copy_module_file_name(w.log, entry, found);
         try {
             w.list.push_back(std::move(entry));
@@ -60,17 +69,13 @@ void scan_directory(Walk& w) {
             abort_program();
         }
     }
-    for (int r = dos::find_first("*.*", dos::ATTR_DIRECTORY, search, found); r == 0;
+    // The files of this search are skipped anyway: they are not looked at.
+    for (int r = dos::find_first_subdirectories("*.*", dos::ATTR_DIRECTORY, search, found); r == 0;
          r = dos::find_next(search, found)) {
         if (found.name == "." || found.name == ".." || !(found.attr & dos::ATTR_DIRECTORY)) continue;
-        std::string kept = dos::get_cwd();
-        if (!enter_once(w, found.name)) continue;
+        if (!enter_once(w, found.name, here)) continue;
         scan_directory(w);
-        // Going on from anywhere else would list the wrong directory's files.
-        if (dos::change_dir(kept) != 0) {
-            msg_cant_change_dir(w.log, kept);
-            abort_program();
-        }
+        back_to(w, here);
     }
 }
 
