@@ -2,44 +2,16 @@
 // server socket. Skipped without tmux.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/testutil.h"
+#include "tests/support/tmux.h"
 
 namespace {
 
-class Tmux {
-public:
-    explicit Tmux(const std::string& socket) : socket_(socket) {}
-    ~Tmux() { tmux({"kill-server"}); }
-
-    testutil::RunResult tmux(std::vector<std::string> args) {
-        std::vector<std::string> argv = {"/usr/bin/env", "tmux", "-S", socket_};
-        argv.insert(argv.end(), args.begin(), args.end());
-        testutil::RunOptions options;
-        options.timeout_seconds = 20;
-        return testutil::run(argv, options);
-    }
-    std::string pane(const std::string& session) { return tmux({"capture-pane", "-p", "-t", session}).out; }
-    void keys(const std::string& session, const std::string& key) { tmux({"send-keys", "-t", session, key}); }
-    bool wait_for(const std::string& session, const std::string& text, std::string& seen, int seconds = 10) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < until) {
-            seen = pane(session);
-            if (seen.find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-private:
-    std::string socket_;
-};
-
-bool tmux_missing() { return testutil::run({"/usr/bin/env", "tmux", "-V"}).exit_code != 0; }
+using testutil::Tmux;
+using testutil::tmux_missing;
 
 // Starts mpick in the project (drive D) in its own session; the pane keeps
 // the program's output and the terminal's modes before and after it.
@@ -51,6 +23,7 @@ void start(Tmux& tm, const testutil::TempDir& t, const std::string& session, con
         "sh", "env", "-u", "NO_COLOR", "QPT_BACKEND=terminal", "QPT_DRIVES=D=" + t / "d",
         std::string(QPT_BIN_DIR) + "/mpick"};
     ASSERT_EQ(tm.tmux(args).exit_code, 0);
+    tm.use(session);
 }
 
 TEST(MpickSmoke, SelectsAndWritesInATerminal) {
@@ -63,15 +36,15 @@ TEST(MpickSmoke, SelectsAndWritesInATerminal) {
 
     start(tm, t, "pick");
     std::string seen;
-    ASSERT_TRUE(tm.wait_for("pick", "Page  1 of  1", seen)) << seen;
+    ASSERT_TRUE(tm.wait_for("Page  1 of  1", seen)) << seen;
     EXPECT_NE(seen.find("Quillon Module Selection Utility"), std::string::npos) << seen;
     EXPECT_NE(seen.find("Selection by MODULE"), std::string::npos) << seen;
     EXPECT_NE(seen.find("┌──"), std::string::npos) << seen;
     EXPECT_NE(seen.find("│   21401   "), std::string::npos) << seen;
     EXPECT_NE(seen.find("│   21402   "), std::string::npos) << seen;
     EXPECT_NE(seen.find("ALT-H Help"), std::string::npos) << seen;
-    for (const char* key : {"F4", "Tab", "Enter", "F10"}) tm.keys("pick", key);
-    ASSERT_TRUE(tm.wait_for("pick", "EXITED 0", seen)) << seen;
+    for (const char* key : {"F4", "Tab", "Enter", "F10"}) tm.keys({key});
+    ASSERT_TRUE(tm.wait_for("EXITED 0", seen)) << seen;
     EXPECT_EQ(testutil::read_file(t / "d/PROJ/A/MSTR.LST"), "21402\r\n");
     EXPECT_EQ(testutil::read_file(t / "d/PROJ/MPICK.LST"), "D:\\PROJ\\A\r\n");
     EXPECT_EQ(testutil::read_file(t / "d/PROJ/A/21402.LST").size(), 100u);
@@ -79,9 +52,9 @@ TEST(MpickSmoke, SelectsAndWritesInATerminal) {
 
     // After Esc the end message stays in the pane.
     start(tm, t, "esc");
-    ASSERT_TRUE(tm.wait_for("esc", "Page  1 of  1", seen)) << seen;
-    tm.keys("esc", "Escape");
-    ASSERT_TRUE(tm.wait_for("esc", "EXITED 255", seen)) << seen;
+    ASSERT_TRUE(tm.wait_for("Page  1 of  1", seen)) << seen;
+    tm.keys({"Escape"});
+    ASSERT_TRUE(tm.wait_for("EXITED 255", seen)) << seen;
     EXPECT_NE(seen.find("\nMPICK aborted by operator\nEXITED 255"), std::string::npos) << seen;
     EXPECT_EQ(seen.find("Quillon"), std::string::npos) << "the screen is given back\n" << seen;
     EXPECT_EQ(testutil::read_file(t / "esc.after"), testutil::read_file(t / "esc.before"));
@@ -90,7 +63,7 @@ TEST(MpickSmoke, SelectsAndWritesInATerminal) {
     const std::string deep = "d/DEEP/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/GGGGGGGG";
     testutil::write_file(t / (deep + "/21401.MHD"), "");
     start(tm, t, "scan", deep);
-    ASSERT_TRUE(tm.wait_for("scan", "EXITED 255", seen)) << seen;
+    ASSERT_TRUE(tm.wait_for("EXITED 255", seen)) << seen;
     EXPECT_NE(seen.find("\n\nInternal Error - Memory Allocation Problem in the \"MAKE_ALLMOD_LIST\" routine.\n"
                         "Please report this problem\nEXITED 255"),
               std::string::npos)

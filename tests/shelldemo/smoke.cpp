@@ -10,41 +10,12 @@
 #include <vector>
 
 #include "tests/support/testutil.h"
+#include "tests/support/tmux.h"
 
 namespace {
 
-class Tmux {
-public:
-    explicit Tmux(const std::string& socket) : socket_(socket) {}
-    ~Tmux() { tmux({"kill-server"}); }
-
-    testutil::RunResult tmux(std::vector<std::string> args) {
-        std::vector<std::string> argv = {"/usr/bin/env", "tmux", "-S", socket_};
-        argv.insert(argv.end(), args.begin(), args.end());
-        testutil::RunOptions options;
-        options.timeout_seconds = 20;
-        return testutil::run(argv, options);
-    }
-    std::string pane() { return tmux({"capture-pane", "-p", "-t", "demo"}).out; }
-    void keys(std::vector<std::string> keys) {
-        std::vector<std::string> args = {"send-keys", "-t", "demo"};
-        args.insert(args.end(), keys.begin(), keys.end());
-        tmux(args);
-    }
-    // Waits until the pane shows the text; the pane at the end is returned.
-    bool wait_for(const std::string& text, std::string& seen, int seconds = 10) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < until) {
-            seen = pane();
-            if (seen.find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-private:
-    std::string socket_;
-};
+using testutil::Tmux;
+using testutil::tmux_missing;
 
 bool wait_for_file_text(const std::string& path, const std::string& text, int seconds = 10) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -54,8 +25,6 @@ bool wait_for_file_text(const std::string& path, const std::string& text, int se
     }
     return false;
 }
-
-bool tmux_missing() { return testutil::run({"/usr/bin/env", "tmux", "-V"}).exit_code != 0; }
 
 // Starts shelldemo in an 80x25 tmux session in the directory, with a stand-in
 // shell, after saving the terminal's modes in modes.before. The shell runs
