@@ -70,16 +70,17 @@ struct Filter {
     bool directories_only = false;
 };
 
-// The visible entries of a host directory in search order. With a filter,
-// only the entries that pass it are stat-ed and returned: a name or a kind
-// from readdir that cannot pass costs no stat.
-std::vector<FindEntry> scan(const std::string& host_dir, bool at_root, int& err, const Filter* filter) {
-    std::vector<FindEntry> out;
+// One read of a host directory for several searches: out[i] gets the
+// entries that pass filters[i] (every visible entry for a null filter), in
+// search order. Only entries that pass are stat-ed: a name or a kind from
+// readdir that cannot pass costs no stat.
+void scan(const std::string& host_dir, bool at_root, int& err, const Filter* const* filters,
+          std::vector<FindEntry>* const* out, size_t searches) {
     err = 0;
     DIR* dir = ::opendir(host_dir.c_str());
     if (!dir) {
         err = errno;
-        return out;
+        return;
     }
     struct Name {
         std::string host;
@@ -105,65 +106,100 @@ std::vector<FindEntry> scan(const std::string& host_dir, bool at_root, int& err,
     }
     if (err == 0) {
         const int fd = ::dirfd(dir);
-        auto add = [&](const std::string& host, const std::string& upper, int kind) {
-            if (filter) {
-                if (!wild_match(filter->pattern, upper)) return;
-                if (kind >= 0 && !admitted(static_cast<uint8_t>(kind), filter->mask)) return;
-                if (kind >= 0 && filter->directories_only && kind != ATTR_DIRECTORY) return;
+        auto add = [&](const std::string& host, const std::string& upper, int kind, bool dot) {
+            FindEntry e;
+            bool have = false;
+            for (size_t i = 0; i < searches; ++i) {
+                const Filter* f = filters[i];
+                if (f) {
+                    if (dot && f->directories_only) continue;
+                    if (!wild_match(f->pattern, upper)) continue;
+                    if (kind >= 0 && !admitted(static_cast<uint8_t>(kind), f->mask)) continue;
+                    if (kind >= 0 && f->directories_only && kind != ATTR_DIRECTORY) continue;
+                }
+                if (!have) {
+                    e = entry_of(fd, host.c_str(), upper);
+                    have = true;
+                }
+                if (f && (!admitted(e.attr, f->mask) || (f->directories_only && !(e.attr & ATTR_DIRECTORY))))
+                    continue;
+                out[i]->push_back(e);
             }
-            FindEntry e = entry_of(fd, host.c_str(), upper);
-            if (filter && (!admitted(e.attr, filter->mask) ||
-                           (filter->directories_only && !(e.attr & ATTR_DIRECTORY))))
-                return;
-            out.push_back(std::move(e));
         };
-        if (!at_root && !(filter && filter->directories_only)) {
-            add(".", ".", ATTR_DIRECTORY);
-            add("..", "..", ATTR_DIRECTORY);
+        if (!at_root) {
+            add(".", ".", ATTR_DIRECTORY, true);
+            add("..", "..", ATTR_DIRECTORY, true);
         }
-        for (const auto& [upper, name] : names) add(name.host, upper, kind_attr(name.type));
+        for (const auto& [upper, name] : names) add(name.host, upper, kind_attr(name.type), false);
     }
     ::closedir(dir);
-    return out;
 }
 
 }  // namespace
 
 std::vector<FindEntry> read_directory(const std::string& host_dir, bool at_root, int* error) {
     int ignored;
-    return scan(host_dir, at_root, error ? *error : ignored, nullptr);
+    std::vector<FindEntry> entries;
+    const Filter* none = nullptr;
+    std::vector<FindEntry>* out = &entries;
+    scan(host_dir, at_root, error ? *error : ignored, &none, &out, 1);
+    return entries;
 }
 
 namespace {
 
-int start_search(std::string_view pattern, uint8_t attr, bool directories_only, FindSearch& search,
-                 FindEntry& found) {
-    search = FindSearch{};
+// The host directory a pattern searches, and the name part; false (with
+// ENOENT) when the directory cannot be found.
+bool search_dir(std::string_view pattern, std::string& host, bool& at_root, std::string_view& name_part) {
     size_t cut = pattern.find_last_of("\\/:");
     std::string_view dir_part = cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1);
-    std::string_view name_part = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
-    if (name_part.empty()) return -1;   // nothing can match an empty name
+    name_part = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
     DosPath dir;
     std::string dir_text = dir_part.empty() ? std::string(1, '.') : std::string(dir_part);
     if (dir_text.back() == ':') dir_text += '.';
-    std::string host;
-    if (!parse_path(dir_text, dir) || !resolve(dir, host)) {
-        search.error = ENOENT;
-        return -1;
-    }
-    const Filter filter{name_part, attr, directories_only};
-    search.entries = scan(host, dir.parts.empty(), search.error, &filter);
-    return find_next(search, found);
+    if (!parse_path(dir_text, dir) || !resolve(dir, host)) return false;
+    at_root = dir.parts.empty();
+    return true;
 }
 
 }  // namespace
 
 int find_first(std::string_view pattern, uint8_t attr, FindSearch& search, FindEntry& found) {
-    return start_search(pattern, attr, false, search, found);
+    search = FindSearch{};
+    std::string host;
+    bool at_root = false;
+    std::string_view name_part;
+    if (!search_dir(pattern, host, at_root, name_part)) {
+        search.error = ENOENT;
+        return -1;
+    }
+    if (name_part.empty()) return -1;   // nothing can match an empty name
+    const Filter filter{name_part, attr};
+    const Filter* filters[] = {&filter};
+    std::vector<FindEntry>* out[] = {&search.entries};
+    scan(host, at_root, search.error, filters, out, 1);
+    return find_next(search, found);
 }
 
-int find_first_subdirectories(std::string_view pattern, uint8_t attr, FindSearch& search, FindEntry& found) {
-    return start_search(pattern, attr | ATTR_DIRECTORY, true, search, found);
+int find_files_and_subdirectories(std::string_view pattern, uint8_t attr, FindSearch& files, FindSearch& subdirs) {
+    files = FindSearch{};
+    subdirs = FindSearch{};
+    std::string host;
+    bool at_root = false;
+    std::string_view name_part;
+    if (!search_dir(pattern, host, at_root, name_part)) {
+        files.error = subdirs.error = ENOENT;
+        return -1;
+    }
+    const Filter file_filter{name_part, attr};
+    const Filter dir_filter{"*.*", ATTR_DIRECTORY, true};
+    const Filter* filters[] = {&file_filter, &dir_filter};
+    std::vector<FindEntry>* out[] = {&files.entries, &subdirs.entries};
+    // Nothing can match an empty name: only the sub-directories are looked for.
+    if (name_part.empty()) scan(host, at_root, files.error, filters + 1, out + 1, 1);
+    else scan(host, at_root, files.error, filters, out, 2);
+    subdirs.error = files.error;
+    return files.entries.empty() && subdirs.entries.empty() ? -1 : 0;
 }
 
 int find_next(FindSearch& search, FindEntry& found) {

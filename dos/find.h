@@ -50,10 +50,13 @@ struct FindSearch {
 // (search.error tells which).
 int find_first(std::string_view pattern, uint8_t attr, FindSearch& search, FindEntry& found);
 
-// The same search keeping only its sub-directories (no "." and ".."): a
-// walk down a tree skips the files a directory search also finds, so they
-// are not even looked at. The directory bit is added to attr.
-int find_first_subdirectories(std::string_view pattern, uint8_t attr, FindSearch& search, FindEntry& found);
+// One read of the pattern's directory for two searches, as a walk down a
+// tree makes them: the files matching the pattern with the attribute mask
+// (as find_first), and the sub-directories (a "*.*" search for directories,
+// without "." and ".."; the files such a search also finds are not even
+// looked at). Each is then taken with find_next from its first entry. 0 when
+// either holds an entry, else -1 (the searches' error fields say why).
+int find_files_and_subdirectories(std::string_view pattern, uint8_t attr, FindSearch& files, FindSearch& subdirs);
 
 // The next entry of the search: 0, or -1 when there is none left.
 int find_next(FindSearch& search, FindEntry& found);

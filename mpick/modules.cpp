@@ -49,12 +49,14 @@ bool enter_once(Walk& w, const std::string& name, const std::string& here) {
     return false;
 }
 
+// The module files of the current directory, then its sub-directories depth
+// first, both in search order, from one read of the directory.
 void scan_directory(Walk& w) {
-    dos::FindSearch search;
+    dos::FindSearch files, subdirs;
     dos::FindEntry found;
     const std::string here = dos::get_cwd();
-    for (int r = dos::find_first(w.pattern, dos::ATTR_READONLY | dos::ATTR_ARCHIVE, search, found); r == 0;
-         r = dos::find_next(search, found)) {
+    dos::find_files_and_subdirectories(w.pattern, dos::ATTR_READONLY | dos::ATTR_ARCHIVE, files, subdirs);
+    while (dos::find_next(files, found) == 0) {
         if (here.size() > MAX_DIR_TEXT) {
             msg_alloc_error(w.log, "MAKE_ALLMOD_LIST");
             abort_program();
@@ -69,10 +71,7 @@ void scan_directory(Walk& w) {
             abort_program();
         }
     }
-    // The files of this search are skipped anyway: they are not looked at.
-    for (int r = dos::find_first_subdirectories("*.*", dos::ATTR_DIRECTORY, search, found); r == 0;
-         r = dos::find_next(search, found)) {
-        if (found.name == "." || found.name == ".." || !(found.attr & dos::ATTR_DIRECTORY)) continue;
+    while (dos::find_next(subdirs, found) == 0) {
         if (!enter_once(w, found.name, here)) continue;
         scan_directory(w);
         back_to(w, here);
