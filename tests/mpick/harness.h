@@ -98,7 +98,7 @@ public:
         std::string screens;
     };
     ProgramRun run_mpick(const std::vector<std::string>& args, const std::string& keys,
-                         const std::string& below = "") {
+                         const std::string& below = "", const std::map<std::string, std::string>& env = {}) {
         testutil::write_file(tmp / "keys", keys + "\n");
         std::remove((tmp / "screen.log").c_str());
         testutil::RunOptions o;
@@ -107,6 +107,7 @@ public:
                  {"QPT_KEYS", tmp / "keys"},
                  {"QPT_SCREEN_LOG", tmp / "screen.log"},
                  {"QPT_DRIVES", "D=" + tmp / "d"}};
+        for (const auto& [name, value] : env) o.env[name] = value;
         std::vector<std::string> argv = {std::string(QPT_BIN_DIR) + "/mpick"};
         argv.insert(argv.end(), args.begin(), args.end());
         ProgramRun run;

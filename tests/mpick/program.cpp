@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -127,6 +129,31 @@ TEST_F(Program, ScreenOfTheRun) {
     EXPECT_EQ(s.attr[2][2], kit::kit_attribute_byte(43));
     EXPECT_EQ(run.result.exit_code, 255);
     EXPECT_NE(run.result.err.find(" MPICK   -- Version 2.1.071"), std::string::npos) << run.result.err;
+}
+
+// Keys outside the screen's table beep, each for its clock ticks, unless
+// OL-SETUP.CFG switches sound off.
+TEST_F(Program, BeepsFollowTheSoundSetting) {
+    struct Case {
+        const char* settings;   // OL-SETUP.CFG in C:\QPT, or none
+        int tones;
+    };
+    for (Case c : {Case{nullptr, 2}, Case{"SOUND = ON\n", 2}, Case{"SOUND = OFF\n", 0}, Case{"SOUND = off\n", 0}}) {
+        SCOPED_TRACE(c.settings ? c.settings : "no settings file");
+        testutil::make_dirs(tmp / "c/QPT");
+        std::remove((tmp / "c/QPT/OL-SETUP.CFG").c_str());
+        if (c.settings) testutil::write_file(tmp / "c/QPT/OL-SETUP.CFG", c.settings);
+        auto t0 = std::chrono::steady_clock::now();
+        auto run = run_mpick({}, "\"x\" F5 Esc", "", {{"QPT_DRIVES", "C=" + tmp / "c" + ";D=" + tmp / "d"}});
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_EQ(run.result.exit_code, 255);
+        EXPECT_EQ(snapshot::parse(run.screens).tones, c.tones);
+        // Each tone lasts two to three ticks; the banner's pause ends at the waiting key.
+        if (c.tones) {
+            EXPECT_GT(seconds, 0.2);
+        }
+        EXPECT_LT(seconds, 1.5);
+    }
 }
 
 TEST_F(Program, ChoicesOnLaterPages) {

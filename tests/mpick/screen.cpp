@@ -158,6 +158,20 @@ TEST_F(SelectionScreen, CursorAndPaging) {
     }
 }
 
+// Past 32,767 items the counts still page: the last item is on page 158.
+TEST_F(SelectionScreen, ListsLongerThanASixteenBitCount) {
+    AllmodList list = numbered(33000);
+    run("End PgUp Tab Esc", list);
+    snapshot::Log l = log();
+    ASSERT_EQ(l.screens.size(), 4u);
+    EXPECT_EQ(cells(l.screens[1], 24, 60, 20), "Page 158 of 158     ");
+    EXPECT_EQ(cells(l.screens[1], row_of(32999), col_of(32999), 5), "42999");
+    EXPECT_EQ(cells(l.screens[2], 24, 60, 20), "Page 157 of 158     ");
+    EXPECT_EQ(l.screens[2].cursor_row, row_of(32999 - 210));
+    EXPECT_EQ(cells(l.screens[3], row_of(32999 - 209), col_of(32999 - 209), 5), "42790");
+    EXPECT_EQ(l.screens[3].cursor_col, col_of(32999 - 209));
+}
+
 TEST_F(SelectionScreen, CaptionPageLineAndModeWords) {
     AllmodList list = numbered(3);
     run("F1 F2 F4 F3 Esc", list);
