@@ -36,6 +36,12 @@ public:
     bool is_open() const { return fd_ >= 0; }
     explicit operator bool() const { return is_open(); }
     int descriptor() const { return fd_; }
+    // Hands the descriptor over (to a stream); the file is then not open.
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
 
     // Reads up to n bytes at offset: the count read (less than n only at the
     // end of the file), or -1 with errno set.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "dos/drives.h"
+#include "dos/nofollow.h"
 
 namespace dos {
 namespace {
@@ -114,7 +115,9 @@ ssize_t text_write(void* c, const char* buf, size_t size) {
 // Walks the file's text from its start until `target` text bytes lie behind
 // (or the text ends): `raw` is then the file offset reached and `text` the
 // text bytes behind it. A CR LF pair is one text byte and never split.
-bool scan_text(int fd, off64_t target, off64_t& raw, off64_t& text) {
+// `ctrl_z`: the text ended at a Ctrl-Z before the target.
+bool scan_text(int fd, off64_t target, off64_t& raw, off64_t& text, bool& ctrl_z) {
+    ctrl_z = false;
     std::string buf(kRawChunk, '\0');
     off64_t at = 0;
     bool cr = false;
@@ -136,7 +139,11 @@ bool scan_text(int fd, off64_t target, off64_t& raw, off64_t& text) {
                 }
                 raw = here;
             }
-            if (text == target || b == '\x1a') return true;
+            if (text == target) return true;
+            if (b == '\x1a') {
+                ctrl_z = true;
+                return true;
+            }
             if (b == '\r') {
                 cr = true;
                 continue;
@@ -159,6 +166,7 @@ bool scan_text(int fd, off64_t target, off64_t& raw, off64_t& text) {
 int text_seek(void* c, off64_t* pos, int whence) {
     auto* t = static_cast<TextCookie*>(c);
     off64_t target = *pos, raw = 0;
+    bool ctrl_z = false;
     if (whence == SEEK_CUR && *pos == 0) {
         // The place stays; the descriptor steps back over the raw bytes held
         // here, so what comes next (a read or a write) starts at the place.
@@ -174,7 +182,7 @@ int text_seek(void* c, off64_t* pos, int whence) {
         if (whence == SEEK_CUR) {
             target += t->text_pos;
         } else if (whence == SEEK_END) {
-            if (!scan_text(t->fd, INT64_MAX, raw, text)) return -1;
+            if (!scan_text(t->fd, INT64_MAX, raw, text, ctrl_z)) return -1;
             target += text;
         } else if (whence != SEEK_SET) {
             errno = EINVAL;
@@ -184,13 +192,16 @@ int text_seek(void* c, off64_t* pos, int whence) {
             errno = EINVAL;
             return -1;
         }
-        if (!scan_text(t->fd, target, raw, text)) return -1;
-        raw += target - text;   // past the end of the text: as far past its end
+        if (!scan_text(t->fd, target, raw, text, ctrl_z)) return -1;
+        if (ctrl_z)
+            target = text;          // nothing lies past a Ctrl-Z: the place is the text's end
+        else
+            raw += target - text;   // past the end of the text: as far past its end
         if (::lseek64(t->fd, raw, SEEK_SET) < 0) return -1;
     }
     t->raw_pos = t->raw_end = t->raw_read = 0;
     t->pending_cr = false;
-    t->at_ctrl_z = false;
+    t->at_ctrl_z = ctrl_z;
     t->text_pos = target;
     *pos = target;
     return 0;
@@ -225,22 +236,8 @@ bool parse_mode(const char* mode, Mode& m) {
     return true;
 }
 
-}  // namespace
-
-std::FILE* fopen_host(const std::string& host, const char* mode) {
-    Mode m;
-    if (!parse_mode(mode, m)) {
-        errno = EINVAL;
-        return nullptr;
-    }
-    int fd = ::open(host.c_str(), m.flags | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        errno = EISDIR;
-        return nullptr;
-    }
+// A stream of the mode on an open descriptor, which it then owns.
+std::FILE* stream_on(int fd, const Mode& m) {
     if (!m.text) {
         std::FILE* f = ::fdopen(fd, (m.c_mode + "b").c_str());
         if (!f) {
@@ -264,6 +261,39 @@ std::FILE* fopen_host(const std::string& host, const char* mode) {
     }
     if (m.flags & O_APPEND) std::fseek(f, 0, SEEK_END);
     return f;
+}
+
+}  // namespace
+
+std::FILE* fopen_host(const std::string& host, const char* mode) {
+    Mode m;
+    if (!parse_mode(mode, m)) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    int fd = ::open(host.c_str(), m.flags | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return stream_on(fd, m);
+}
+
+std::FILE* fcreate_no_follow(std::string_view dos_path, const char* mode) {
+    Mode m;
+    if (!parse_mode(mode, m) || mode[0] != 'w') {
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::string host;
+    BinaryFile file = create_no_follow(dos_path, host);
+    if (!file) return nullptr;
+    // The descriptor is open for reading and writing; the stream keeps to
+    // its mode (a 'w' text stream counts file offsets, as fopen's does).
+    return stream_on(file.release(), m);
 }
 
 std::FILE* fopen(std::string_view dos_path, const char* mode) {

@@ -22,6 +22,12 @@ std::FILE* fopen(std::string_view dos_path, const char* mode);
 // Opens a host path with the same DOS modes (for names the user gave).
 std::FILE* fopen_host(const std::string& host_path, const char* mode);
 
+// Creates (or empties) an output file a program makes anew under a fixed
+// name ('w' modes only), without following a link: a symbolic link, FIFO,
+// device or directory in its place is refused (nothing is emptied, errno
+// set), since a project directory is shared by several users.
+std::FILE* fcreate_no_follow(std::string_view dos_path, const char* mode);
+
 // 0 on success, -1 with errno set.
 int remove(std::string_view dos_path);
 // Deletes a host path recorded earlier (a file made through this layer).

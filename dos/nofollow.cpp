@@ -30,4 +30,12 @@ BinaryFile create_no_follow(std::string_view dos_path, std::string& host) {
     return file;
 }
 
+bool place_takes_new_file(std::string_view dos_path) {
+    std::string host;
+    if (!resolve(dos_path, host, true)) return false;
+    struct stat st;
+    if (::lstat(host.c_str(), &st) != 0) return errno == ENOENT;
+    return S_ISREG(st.st_mode);
+}
+
 }  // namespace dos

@@ -15,4 +15,9 @@ namespace dos {
 // not open, with errno set.
 BinaryFile create_no_follow(std::string_view dos_path, std::string& host);
 
+// Whether create_no_follow would take the place: nothing stands there yet,
+// or a regular file that is not a link. Lets a program refuse a planted link
+// before it empties any of its other outputs.
+bool place_takes_new_file(std::string_view dos_path);
+
 }  // namespace dos

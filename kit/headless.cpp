@@ -1,7 +1,12 @@
 // The headless backend: keys from a script, a log of screens, no terminal.
 #include "kit/headless.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,7 +72,7 @@ class HeadlessBackend final : public Backend {
 public:
     HeadlessBackend(std::vector<int> keys, const std::string& log_path, std::string* memory_log,
                     int video_mode, int code_page)
-        : keys_(std::move(keys)), memory_log_(memory_log), video_mode_(video_mode),
+        : keys_(std::move(keys)), log_path_(log_path), memory_log_(memory_log), video_mode_(video_mode),
           code_page_(code_page) {
         if (!log_path.empty()) {
             log_ = std::fopen(log_path.c_str(), "ab");
@@ -116,12 +121,20 @@ private:
     void write(const std::string& text) {
         if (memory_log_) *memory_log_ += text;
         if (log_) {
-            std::fwrite(text.data(), 1, text.size(), log_);
-            std::fflush(log_);
+            // A log that cannot be written whole must not pass for a run.
+            bool ok = std::fwrite(text.data(), 1, text.size(), log_) == text.size();
+            if (std::fflush(log_) != 0) ok = false;
+            if (!ok) {
+                std::fprintf(stderr, "Cannot write the screen log %s (QPT_SCREEN_LOG)\n", log_path_.c_str());
+                std::fclose(log_);
+                log_ = nullptr;
+                qpt::end_program(1);
+            }
         }
     }
 
     std::vector<int> keys_;
+    std::string log_path_;
     size_t next_ = 0;
     std::FILE* log_ = nullptr;
     std::string* memory_log_;
@@ -131,6 +144,43 @@ private:
 };
 
 }  // namespace
+
+bool read_key_script_file(const std::string& path, std::string& script, std::string& why) {
+    // Non-blocking, so that a FIFO in the place is refused, not waited on.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && !S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+        ok = false;
+    } else if (ok && st.st_size > KIT_MAX_KEY_SCRIPT) {
+        why = "larger than 1 MiB";
+        ok = false;
+    }
+    script.clear();
+    while (ok) {
+        char buf[65536];
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::strerror(errno);
+            ok = false;
+        } else if (n == 0) {
+            break;
+        } else if (script.size() + static_cast<size_t>(n) > static_cast<size_t>(KIT_MAX_KEY_SCRIPT)) {
+            why = "larger than 1 MiB";   // grew since it was looked at
+            ok = false;
+        } else {
+            script.append(buf, static_cast<size_t>(n));
+        }
+    }
+    ::close(fd);
+    return ok;
+}
 
 bool parse_key_script(const std::string& script, int code_page, std::vector<int>& keys,
                       std::string& error) {

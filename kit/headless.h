@@ -22,6 +22,14 @@ constexpr int KIT_EXIT_SCRIPT_END = 99;
 bool parse_key_script(const std::string& script, int code_page, std::vector<int>& keys,
                       std::string& error);
 
+// Largest key script read.
+constexpr long KIT_MAX_KEY_SCRIPT = 1024 * 1024;
+
+// Reads a key script file: it must be a regular file of at most
+// KIT_MAX_KEY_SCRIPT bytes (a FIFO or device is never waited on or read
+// without end). false with the reason.
+bool read_key_script_file(const std::string& path, std::string& script, std::string& why);
+
 // One snapshot: "== screen N cursor ROW,COL ==", the 25 rows as UTF-8, then
 // the 25 rows of attribute bytes as two hex digits separated by blanks.
 std::string format_snapshot(const Screen& screen, int number, int code_page);

@@ -4,8 +4,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "common/program_exit.h"
 #include "common/settings.h"
@@ -44,14 +42,12 @@ std::unique_ptr<Backend> backend_from_settings(int code_page) {
     if (s.backend == "headless") {
         std::string script;
         if (!s.keys.empty()) {
-            std::ifstream in(s.keys, std::ios::binary);
-            if (!in) {
-                std::fprintf(stderr, "Cannot read the key script %s (QPT_KEYS)\n", s.keys.c_str());
+            std::string why;
+            if (!read_key_script_file(s.keys, script, why)) {
+                std::fprintf(stderr, "Cannot read the key script %s (QPT_KEYS): %s\n", s.keys.c_str(),
+                             why.c_str());
                 qpt::end_program(1);
             }
-            std::ostringstream buf;
-            buf << in.rdbuf();
-            script = buf.str();
         }
         std::vector<int> keys;
         std::string error;

@@ -107,11 +107,11 @@ std::vector<ListingRow> listing_rows(const Store& store, int32_t first_entry) {
     return sorted;
 }
 
-void print_cross_reference(const std::string& listing_name) {
-    std::FILE* out = dos::fopen(listing_name, "w");
+bool print_cross_reference(const std::string& listing_name) {
+    std::FILE* out = dos::fcreate_no_follow(listing_name, "w");
     if (!out) {
         screen_message("Unable to open %s\n", listing_name.c_str());
-        return;
+        return true;
     }
     WorkDb& db = work_db();
     for (int32_t at = db.fileinfo_head; at != NO_RECORD;) {
@@ -127,7 +127,11 @@ void print_cross_reference(const std::string& listing_name) {
         at = info.next;
     }
     bool failed = std::ferror(out) != 0;
-    if (std::fclose(out) != 0 || failed) screen_message("Error writing %s\n", listing_name.c_str());
+    if (std::fclose(out) != 0 || failed) {
+        log_message("Error writing %s\n", listing_name.c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace qlx

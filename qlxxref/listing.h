@@ -32,6 +32,8 @@ std::vector<ListingRow> listing_rows(const Store& store, int32_t first_entry);
 
 // Writes the listing file; one that cannot be created is reported
 // ("Unable to open %s") and the listing is skipped.
-void print_cross_reference(const std::string& listing_name);
+// false when the listing could not be written whole: "Error writing %s"
+// then stands on the screen and in the log.
+bool print_cross_reference(const std::string& listing_name);
 
 }  // namespace qlx

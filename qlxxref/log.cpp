@@ -21,16 +21,27 @@ std::string vformat(const char* fmt, va_list ap) {
     return out;
 }
 
-void to_log(const std::string& text, bool lf_cr) {
-    std::FILE* f = log_state().log;
-    if (!f) return;
-    std::fwrite(text.data(), 1, text.size(), f);
-    if (lf_cr && !text.empty() && text.back() == '\n') std::fputc('\r', f);
-}
-
 void to_screen(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
+}
+
+// A log that lost bytes is said so once; the run goes on without it and
+// ends with exit code 1.
+void log_failed() {
+    LogState& s = log_state();
+    if (s.log) std::fclose(s.log);
+    s.log = nullptr;
+    if (!s.failed) to_screen("Error writing " + s.name + "\n");
+    s.failed = true;
+}
+
+void to_log(const std::string& text, bool lf_cr) {
+    std::FILE* f = log_state().log;
+    if (!f) return;
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (ok && lf_cr && !text.empty() && text.back() == '\n') ok = std::fputc('\r', f) != EOF;
+    if (!ok || std::ferror(f)) log_failed();
 }
 
 }  // namespace
@@ -42,15 +53,25 @@ LogState& log_state() {
 
 bool open_log(const std::string& dos_name) {
     close_log();
-    log_state().log = dos::fopen(dos_name, "wb");
-    log_state().name = dos_name;
-    return log_state().log != nullptr;
+    LogState& s = log_state();
+    s = LogState{};
+    s.log = dos::fcreate_no_follow(dos_name, "wb");
+    s.name = dos_name;
+    return s.log != nullptr;
 }
 
-void close_log() {
+bool close_log() {
     LogState& s = log_state();
-    if (s.log) std::fclose(s.log);
-    s.log = nullptr;
+    if (s.log) {
+        bool ok = !std::ferror(s.log);
+        if (std::fclose(s.log) != 0) ok = false;
+        s.log = nullptr;
+        if (!ok) {
+            if (!s.failed) to_screen("Error writing " + s.name + "\n");
+            s.failed = true;
+        }
+    }
+    return !s.failed;
 }
 
 void log_message(const char* fmt, ...) {
@@ -80,7 +101,7 @@ void log_raw(const char* fmt, ...) {
 
 void fatal_exit(int code) {
     std::fflush(stdout);
-    if (log_state().log) std::fflush(log_state().log);
+    close_log();
     qpt::end_program(code);
 }
 

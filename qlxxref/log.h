@@ -13,13 +13,18 @@ namespace qlx {
 struct LogState {
     std::FILE* log = nullptr;   // binary, open for the whole run
     std::string name;
+    bool failed = false;        // a write or the close failed: the run ends with exit code 1
 };
 
 LogState& log_state();
 
-// Creates (or empties) the log file in binary mode; false when it cannot.
+// Creates (or empties) the log file in binary mode, never through a link
+// or into a FIFO, device or directory planted in its place; false when it
+// cannot.
 bool open_log(const std::string& dos_name);
-void close_log();
+// Closes the log: false when it could not be written whole (reported on the
+// screen as "Error writing %s" when it happened).
+bool close_log();
 
 // Both: the log (closing LF as LF CR) and the screen.
 void log_message(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

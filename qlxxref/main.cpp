@@ -10,6 +10,7 @@
 
 #include "common/banner.h"
 #include "common/program_exit.h"
+#include "dos/nofollow.h"
 #include "qlxxref/classline.h"
 #include "qlxxref/console.h"
 #include "qlxxref/dialog.h"
@@ -50,7 +51,14 @@ int run(int argc, char** argv) {
     }
     bool listing = false;
     if (!qlx::ask_listing(listing)) end_of_input();
+    // A link or anything but a file planted where the listing goes is
+    // refused now, before a drawing is touched.
+    if (listing && !dos::place_takes_new_file(names.listing_name)) {
+        qlx::screen_message("Unable to open %s\n", names.listing_name.c_str());
+        qlx::fatal_exit(1);
+    }
 
+    bool ok = true;   // every output written whole
     qlx::clear_screen();
     qlx::print_at(1, 1, "Please wait while I scan directories for files\n");
     qlx::build_list_dat(names.pattern, verbose);
@@ -70,17 +78,17 @@ int run(int argc, char** argv) {
     if (listing) {
         qlx::clear_screen();
         qlx::print_at(1, 1, "Printing text cross_reference\n");
-        qlx::print_cross_reference(names.listing_name);
+        if (!qlx::print_cross_reference(names.listing_name)) ok = false;
     }
 
     // The work files first: their held-back writes go out now, and a
     // failure among them must still reach the log.
     qlx::close_work_files();
     qlx::reset_shape_state();
-    qlx::close_log();
+    if (!qlx::close_log()) ok = false;
     // Where they were made: the scan may have moved the current directory.
     if (!keep_work_files) qlx::delete_work_files();
-    return 0;
+    return ok ? 0 : 1;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "qlxxref/scan.h"
 
+#include <cerrno>
+
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -70,10 +72,24 @@ void reset_scan_state() {
     scan_state() = ScanState{};
 }
 
+// A directory that exists but cannot be read is said so (screen and log,
+// once a directory), and the scan goes on without it; nothing matching is
+// silent.
+void note_unreadable(std::string_view pattern, const dos::FindSearch& search) {
+    if (search.error == 0 || search.error == ENOENT || search.error == ENOTDIR) return;
+    std::string dir(dir_part(pattern));
+    if (dir.size() > 1 && dir.back() == '\\') dir.pop_back();
+    if (dir.empty()) dir = dos::get_cwd();
+    if (scan_state().unreadable.insert(dir).second) log_message("Cannot read directory %s ... skipping\n", dir.c_str());
+}
+
 int find_file(std::string_view pattern, std::string& result, bool first) {
     PathSearch& s = scan_state().file;
     result = std::string(pattern);
-    if (first) s.have_entry = dos::find_first(pattern, FILE_SEARCH_ATTR, s.search, s.entry) == 0;
+    if (first) {
+        s.have_entry = dos::find_first(pattern, FILE_SEARCH_ATTR, s.search, s.entry) == 0;
+        if (!s.have_entry) note_unreadable(pattern, s.search);
+    }
     if (!s.have_entry) return 0;
     result = std::string(dir_part(pattern)) + s.entry.name;
     s.have_entry = dos::find_next(s.search, s.entry) == 0;
@@ -83,7 +99,10 @@ int find_file(std::string_view pattern, std::string& result, bool first) {
 int find_dir(std::string_view pattern, std::string& result, bool first) {
     PathSearch& s = scan_state().dir;
     result = std::string(pattern);
-    if (first) s.have_entry = dos::find_first(pattern, DIR_SEARCH_ATTR, s.search, s.entry) == 0;
+    if (first) {
+        s.have_entry = dos::find_first(pattern, DIR_SEARCH_ATTR, s.search, s.entry) == 0;
+        if (!s.have_entry) note_unreadable(pattern, s.search);
+    }
     skip_non_dirs(s);
     if (!s.have_entry) return 0;
     result = std::string(dir_part(pattern)) + s.entry.name;

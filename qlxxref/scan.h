@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -61,6 +62,7 @@ struct ScanState {
     dos::BinaryFile list_file;        // open for next_list_entry
     int64_t list_at = 0;              // where its next record begins
     bool list_first_call = true;
+    std::set<std::string> unreadable;  // directories said to be unreadable
     bool list_done = false;
 };
 

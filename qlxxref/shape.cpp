@@ -61,7 +61,7 @@ void build_directory(ShapeState& s) {
         log_message("Can't open SHAPE.LBR ... Exiting\n");
         fatal_exit(1);
     }
-    s.direct = dos::fopen(DIRECT_FILE, "w+b");
+    s.direct = dos::fcreate_no_follow(DIRECT_FILE, "w+b");
     if (!s.direct) {
         log_message("Can't open %s\n", DIRECT_FILE);
         fatal_exit(1);

@@ -4,6 +4,7 @@
 
 #include "common/little_endian.h"
 #include "dos/files.h"
+#include "dos/nofollow.h"
 #include "qlxxref/log.h"
 
 namespace qlx {
@@ -36,8 +37,8 @@ struct FlushAtExit {
 void open_file(WorkFile& f, const char* name) {
     f = WorkFile{};
     f.name = name;
-    f.host = dos::host_path(name, true);
-    if (!f.host.empty()) f.file = dos::BinaryFile::create(f.host);
+    // Made anew in the start directory, never through a planted link.
+    f.file = dos::create_no_follow(name, f.host);
     if (!f.file.is_open()) {
         screen_message("Unable to open %s\n", name);
         fatal_exit(1);

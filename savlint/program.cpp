@@ -43,7 +43,7 @@ void show_error_file() {
 }  // namespace
 
 int check_file(std::string_view name) {
-    std::FILE* errs = dos::fopen(kErrorFile, "w+t");
+    std::FILE* errs = dos::fcreate_no_follow(kErrorFile, "w+t");
     if (!errs) return 0;
     std::FILE* in = fopen_default_ext(name, "slv", "rt");
     if (!in) {

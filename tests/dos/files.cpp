@@ -144,6 +144,32 @@ TEST_F(Files, TextModeTellAndSeekKeepTheText) {
     EXPECT_EQ(testutil::read_file(tmp / "RW.TXT"), "aaaaaaa\r\nbbbbbbb\r\nCCCCCCC\r\nd\r\n");
 }
 
+// Nothing lies past a Ctrl-Z: a seek beyond the text lands at its end,
+// never in the bytes behind the Ctrl-Z; past the end of a text without one
+// the place is kept.
+TEST_F(Files, TextModeSeekPastACtrlZLandsAtTheEnd) {
+    testutil::write_file(tmp / "Z.TXT", "ab\r\ncd\x1ahidden\r\nbytes");
+    std::FILE* f = dos::fopen("z.txt", "r");
+    ASSERT_NE(f, nullptr);
+    for (long to : {5L, 6L, 40L}) {
+        ASSERT_EQ(std::fseek(f, to, SEEK_SET), 0) << to;
+        EXPECT_EQ(std::ftell(f), 5) << to;
+        EXPECT_EQ(read_all(f), "") << to;
+    }
+    ASSERT_EQ(std::fseek(f, 3, SEEK_SET), 0);
+    EXPECT_EQ(read_all(f), "cd");
+    ASSERT_EQ(std::fseek(f, 2, SEEK_END), 0);
+    EXPECT_EQ(std::ftell(f), 5);
+    std::fclose(f);
+
+    testutil::write_file(tmp / "N.TXT", "ab\r\n");
+    f = dos::fopen("n.txt", "r");
+    ASSERT_EQ(std::fseek(f, 10, SEEK_SET), 0);
+    EXPECT_EQ(std::ftell(f), 10);
+    EXPECT_EQ(read_all(f), "");
+    std::fclose(f);
+}
+
 TEST_F(Files, TextModeWritesLfAsCrLf) {
     std::FILE* f = dos::fopen("out.lst", "wt");
     ASSERT_NE(f, nullptr);

@@ -2,6 +2,7 @@
 #include "kit/headless.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "kit/backend.h"
 #include "kit/kit.h"
@@ -90,4 +91,33 @@ TEST(Headless, CodePageChangedLaterReachesTheLog) {
     ASSERT_NE(second, std::string::npos);
     EXPECT_NE(log.find("\n\xC2\xA2 "), std::string::npos);                // cent sign in 437
     EXPECT_NE(log.find("\n\xC3\xB8 ", second), std::string::npos);        // o slash in 865
+}
+
+// A key script is a regular file of at most 1 MiB: a device, a FIFO or a
+// directory in its place is refused at once (never waited on or read
+// without end).
+TEST(Headless, KeyScriptFileMustBeASmallRegularFile) {
+    testutil::TempDir tmp;
+    testutil::write_file(tmp / "keys", "Esc\n");
+    testutil::write_file(tmp / "big", std::string(KIT_MAX_KEY_SCRIPT + 1, ' '));
+    testutil::write_file(tmp / "edge", std::string(KIT_MAX_KEY_SCRIPT, ' '));
+    ASSERT_EQ(::mkfifo((tmp / "fifo").c_str(), 0600), 0);
+    struct Case { std::string path; bool ok; const char* why; };
+    const Case cases[] = {
+        {tmp / "keys", true, ""},
+        {tmp / "edge", true, ""},
+        {tmp / "big", false, "larger than 1 MiB"},
+        {"/dev/zero", false, "not a regular file"},
+        {tmp / "fifo", false, "not a regular file"},
+        {tmp.path(), false, "not a regular file"},
+        {tmp / "missing", false, "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        std::string script, why;
+        EXPECT_EQ(read_key_script_file(c.path, script, why), c.ok) << c.path;
+        EXPECT_EQ(why, c.why) << c.path;
+    }
+    std::string script, why;
+    ASSERT_TRUE(read_key_script_file(tmp / "keys", script, why));
+    EXPECT_EQ(script, "Esc\n");
 }

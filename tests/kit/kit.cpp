@@ -116,3 +116,28 @@ TEST(Kit, NoTerminalAndNoSettingSaysSoAndEnds) {
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find("line 1: unknown key Bogus"), std::string::npos) << r.err;
 }
+
+// A key script that is not a small regular file and a screen log that
+// cannot be written end the program with a message and exit 1, never a
+// hang, a run without end or a silent exit 0 without its log.
+TEST(Kit, UnusableKeyScriptOrScreenLogEndsWithOne) {
+    testutil::TempDir tmp;
+    testutil::write_file(tmp / "keys", "\"x\" Esc \"n\" Esc");
+    testutil::RunOptions opt;
+    opt.timeout_seconds = 20;
+    opt.env = {{"QPT_BACKEND", "headless"}, {"QPT_KEYS", "/dev/zero"}};
+    auto r = testutil::run({std::string(QPT_BIN_DIR) + "/kitdemo"}, opt);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("Cannot read the key script /dev/zero (QPT_KEYS): not a regular file"), std::string::npos)
+        << r.err;
+
+    opt.env = {{"QPT_BACKEND", "headless"}, {"QPT_KEYS", tmp.path()}};
+    r = testutil::run({std::string(QPT_BIN_DIR) + "/kitdemo"}, opt);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+
+    opt.env = {{"QPT_BACKEND", "headless"}, {"QPT_KEYS", tmp / "keys"}, {"QPT_SCREEN_LOG", "/dev/full"}};
+    r = testutil::run({std::string(QPT_BIN_DIR) + "/kitdemo"}, opt);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("Cannot write the screen log /dev/full (QPT_SCREEN_LOG)"), std::string::npos) << r.err;
+}

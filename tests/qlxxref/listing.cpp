@@ -175,3 +175,41 @@ TEST_F(Listing, ManyRowsAndUnopenableFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A listing or a log that cannot be written whole is said so (the listing's
+// failure on the screen and in the log) and reported to the caller, so the
+// run ends with exit code 1 instead of passing for a result.
+TEST_F(Listing, WriteFailuresAreReported) {
+    open_db();
+    for (int k = 0; k < 150; ++k) {
+        file_ref('O', "SIG" + std::to_string(k), "10501A1A.DBF", 8, "R");
+        file_ref('I', "SIG" + std::to_string(k), "10501B1A.DBF", 8, "S");
+    }
+    ASSERT_TRUE(open_log("10501xrf.log"));
+    bool listed = true;
+    std::string screen;
+    {
+        fixture::FileSizeLimit limit(1000);
+        screen = screen_of([&] { listed = print_cross_reference("10501xrf.out"); });
+    }
+    EXPECT_FALSE(listed);
+    EXPECT_NE(screen.find("Error writing 10501xrf.out\n"), std::string::npos) << screen;
+    EXPECT_TRUE(close_log());
+    EXPECT_NE(read_file(tmp / "10501XRF.LOG").find("Error writing 10501xrf.out\n\r"), std::string::npos);
+
+    // A log on a full device: the first failed write is said once, the
+    // close reports it.
+    ASSERT_TRUE(open_log("10501xrf.log"));
+    std::fclose(log_state().log);
+    log_state().log = std::fopen("/dev/full", "wb");
+    screen = screen_of([] {
+        for (int k = 0; k < 200; ++k) log_message("a line of the log that fills its buffer %d\n", k);
+    });
+    EXPECT_EQ(screen.find("Error writing 10501xrf.log\n"), screen.rfind("Error writing 10501xrf.log\n")) << screen;
+    EXPECT_NE(screen.find("Error writing 10501xrf.log\n"), std::string::npos);
+    EXPECT_FALSE(close_log());
+}
+
+}  // namespace

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include <string>
@@ -412,6 +414,77 @@ TEST_F(Qlxxref, DialogueEndsAndALogThatCannotBeMade) {
         EXPECT_EQ(file("c/PROJ/10101A1A.DBF"), drawing.bytes()) << c.input;
         EXPECT_EQ(r.out.find("scan directories"), std::string::npos) << r.out;
     }
+}
+
+// Outputs made anew under a fixed name never follow a link or open a FIFO,
+// device or directory planted in their place: the run stops with the
+// message for a file that cannot be made, before a drawing is touched, and
+// the link's target keeps its bytes.
+TEST_F(Qlxxref, OutputsInPlantedPlacesAreRefused) {
+    Drawing drawing;
+    drawing.add(sheet_frame()).add(fixture::class8_block("OUTBLK", 1000, 2000, "FLOW 1", 11));
+    put("c/PROJ/10501A1A.DBF", drawing.bytes());
+    put("victim", "keep me");
+    enum Kind { LINK, FIFO, DIR };
+    struct Case { const char* name; Kind kind; const char* message; } cases[] = {
+        {"10501XRF.LOG", LINK, "Unable to open 10501xrf.log\n"},
+        {"10501XRF.LOG", FIFO, "Unable to open 10501xrf.log\n"},
+        {"10501XRF.OUT", LINK, "Unable to open 10501xrf.out\n"},
+        {"10501XRF.OUT", DIR, "Unable to open 10501xrf.out\n"},
+        {"INPTFILE.DAT", LINK, "Unable to open inptfile.dat\n"},
+        {"FILEINFO.DAT", FIFO, "Unable to open fileinfo.dat\n"},
+        {"DIRECT.DAT", LINK, "Can't open direct.dat\n"},
+    };
+    for (const auto& c : cases) {
+        // What an earlier refused run left (its work files) goes first.
+        for (const auto& e : std::filesystem::directory_iterator(tmp / "c/PROJ"))
+            if (e.path().extension() != ".DBF") std::filesystem::remove_all(e.path());
+        const std::string place = tmp / ("c/PROJ/" + std::string(c.name));
+        if (c.kind == LINK) {
+            ASSERT_EQ(::symlink((tmp / "victim").c_str(), place.c_str()), 0) << place << " " << std::strerror(errno);
+        } else if (c.kind == FIFO) {
+            ASSERT_EQ(::mkfifo(place.c_str(), 0600), 0);
+        } else {
+            testutil::make_dirs(place);
+        }
+        auto r = run("c/PROJ", "1\n1\n5\n1\nY\n");
+        EXPECT_EQ(r.exit_code, 1) << c.name << r.out << r.err;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << c.name << r.out;
+        EXPECT_EQ(file("victim"), "keep me") << c.name;
+        EXPECT_EQ(file("c/PROJ/10501A1A.DBF"), drawing.bytes()) << c.name;
+    }
+}
+
+// A directory inside the scope that cannot be read is said so on the screen
+// and in the log, and the run goes on with the rest. Run as an ordinary user
+// (a superuser reads every directory).
+TEST_F(Qlxxref, UnreadableDirectoryIsReportedAndSkipped) {
+    Drawing a, b;
+    a.add(sheet_frame()).add(fixture::class8_block("OUTBLK", 1000, 2000, "FLOW 1", 11));
+    b.add(sheet_frame()).add(fixture::class8_block("INBLK", 1500, 1500, "FLOW 1"));
+    put("c/PROJ/L1/P05/10501A1A.DBF", a.bytes());
+    put("c/PROJ/L1/P06/10601A1A.DBF", b.bytes());
+    namespace fs = std::filesystem;
+    for (const auto& e : fs::recursive_directory_iterator(tmp.path()))
+        fs::permissions(e.path(), e.is_directory() ? fs::perms::all : fs::perms(0666));
+    fs::permissions(tmp.path(), fs::perms::all);
+    fs::permissions(tmp / "c/PROJ/L1/P06", fs::perms::owner_write | fs::perms::owner_exec);
+    std::vector<std::string> argv;
+    if (::geteuid() == 0) argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    if (!argv.empty() && !testutil::file_exists("/usr/bin/setpriv")) GTEST_SKIP() << "no setpriv to drop privileges";
+    argv.push_back(std::string(QPT_BIN_DIR) + "/qlxxref");
+    testutil::RunOptions o;
+    o.cwd = tmp / "c/PROJ";
+    o.env["QPT_DRIVES"] = "C=" + tmp / "c";
+    o.input = "3\n1\nN\n";
+    o.stdin_null = false;
+    auto r = testutil::run(argv, o);
+    fs::permissions(tmp / "c/PROJ/L1/P06", fs::perms::all);
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("Cannot read directory L1\\P06 ... skipping\n"), std::string::npos) << r.out;
+    EXPECT_NE(file("c/PROJ/1XRF.LOG").find("Cannot read directory L1\\P06 ... skipping\n\r"),
+              std::string::npos);
+    EXPECT_EQ(file("c/PROJ/L1/P06/10601A1A.DBF"), b.bytes());
 }
 
 }  // namespace

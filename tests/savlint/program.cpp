@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/support/testutil.h"
 
@@ -130,6 +131,31 @@ TEST_F(Program, ErrorFile) {
     r = savlint({"t"});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.out, "");
+}
+
+// SLV_ERRS is made anew under a fixed name in a shared directory: a link,
+// FIFO or device planted in its place is never followed, waited on or
+// written without end, and nothing is checked or shown.
+TEST_F(Program, ErrorFileInAPlantedPlaceIsRefused) {
+    write_file(tmp / "t.slv", "X,1;\n");
+    write_file(tmp / "victim", "keep me");
+    struct Case { const char* target; bool fifo; } cases[] = {
+        {"victim", false}, {"/dev/zero", false}, {"/dev/null", false}, {nullptr, true}};
+    for (const auto& c : cases) {
+        ::remove((tmp / "SLV_ERRS").c_str());
+        if (c.fifo) {
+            ASSERT_EQ(::mkfifo((tmp / "SLV_ERRS").c_str(), 0600), 0);
+        } else {
+            std::string to = c.target[0] == '/' ? c.target : tmp / c.target;
+            ASSERT_EQ(::symlink(to.c_str(), (tmp / "SLV_ERRS").c_str()), 0);
+        }
+        testutil::RunOptions options;
+        options.timeout_seconds = 20;
+        auto r = savlint({"t"}, options);
+        EXPECT_NE(r.exit_code, -1) << (c.target ? c.target : "fifo");   // it ended by itself
+        EXPECT_EQ(r.out, "") << (c.target ? c.target : "fifo");
+        EXPECT_EQ(read_file(tmp / "victim"), "keep me");
+    }
 }
 
 TEST_F(Program, ErrorFileThatCannotBeWrittenWholeIsAFailure) {
