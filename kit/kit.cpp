@@ -26,12 +26,7 @@ void init_whole_screen(KitWindow& w) {
 }
 
 bool lang_is_no() {
-    const qpt::Settings& s = qpt::settings();
-    std::string lang = s.lang;
-    if (lang.empty()) {
-        const char* env = std::getenv("LANG");
-        lang = env ? env : "";
-    }
+    const std::string& lang = qpt::settings().language();
     if (lang.size() != 2) return false;
     return std::tolower(static_cast<unsigned char>(lang[0])) == 'n' &&
            std::tolower(static_cast<unsigned char>(lang[1])) == 'o';

@@ -11,23 +11,22 @@
 namespace {
 
 using testutil::Tmux;
-using testutil::tmux_missing;
 
 // Starts mpick in the project (drive D) in its own session; the pane keeps
 // the program's output and the terminal's modes before and after it.
 void start(Tmux& tm, const testutil::TempDir& t, const std::string& session, const std::string& dir = "d/PROJ") {
     const std::string before = t / (session + ".before"), after = t / (session + ".after");
-    std::vector<std::string> args = {
-        "new-session", "-d", "-s", session, "-x", "80", "-y", "25", "-c", t / dir, "/bin/sh", "-c",
-        "stty -g > '" + before + "'; \"$@\"; echo \"EXITED $?\"; stty -g > '" + after + "'; exec sleep 30",
-        "sh", "env", "-u", "NO_COLOR", "QPT_BACKEND=terminal", "QPT_DRIVES=D=" + t / "d",
-        std::string(QPT_BIN_DIR) + "/mpick"};
-    ASSERT_EQ(tm.tmux(args).exit_code, 0);
-    tm.use(session);
+    auto r = tm.start(session, 80, 25, t / dir,
+                      {"/bin/sh", "-c",
+                       "stty -g > '" + before + "'; \"$@\"; echo \"EXITED $?\"; stty -g > '" + after +
+                           "'; exec sleep 30",
+                       "sh", "env", "-u", "NO_COLOR", "QPT_BACKEND=terminal", "QPT_DRIVES=D=" + t / "d",
+                       std::string(QPT_BIN_DIR) + "/mpick"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
 }
 
 TEST(MpickSmoke, SelectsAndWritesInATerminal) {
-    if (tmux_missing()) GTEST_SKIP() << "tmux is not installed";
+    if (Tmux::missing()) GTEST_SKIP() << "tmux is not installed";
     testutil::TempDir t;
     testutil::write_file(t / "d/PROJ/A/21401.MHD", "");
     testutil::write_file(t / "d/PROJ/A/21402.MHD", "");
@@ -36,15 +35,15 @@ TEST(MpickSmoke, SelectsAndWritesInATerminal) {
 
     start(tm, t, "pick");
     std::string seen;
-    ASSERT_TRUE(tm.wait_for("Page  1 of  1", seen)) << seen;
+    ASSERT_TRUE(tm.wait_for("Page  1 of  1", seen, 10, "pick")) << seen;
     EXPECT_NE(seen.find("Quillon Module Selection Utility"), std::string::npos) << seen;
     EXPECT_NE(seen.find("Selection by MODULE"), std::string::npos) << seen;
     EXPECT_NE(seen.find("┌──"), std::string::npos) << seen;
     EXPECT_NE(seen.find("│   21401   "), std::string::npos) << seen;
     EXPECT_NE(seen.find("│   21402   "), std::string::npos) << seen;
     EXPECT_NE(seen.find("ALT-H Help"), std::string::npos) << seen;
-    for (const char* key : {"F4", "Tab", "Enter", "F10"}) tm.keys({key});
-    ASSERT_TRUE(tm.wait_for("EXITED 0", seen)) << seen;
+    for (const char* key : {"F4", "Tab", "Enter", "F10"}) tm.keys({key}, "pick");
+    ASSERT_TRUE(tm.wait_for("EXITED 0", seen, 10, "pick")) << seen;
     EXPECT_EQ(testutil::read_file(t / "d/PROJ/A/MSTR.LST"), "21402\r\n");
     EXPECT_EQ(testutil::read_file(t / "d/PROJ/MPICK.LST"), "D:\\PROJ\\A\r\n");
     EXPECT_EQ(testutil::read_file(t / "d/PROJ/A/21402.LST").size(), 100u);
@@ -52,9 +51,9 @@ TEST(MpickSmoke, SelectsAndWritesInATerminal) {
 
     // After Esc the end message stays in the pane.
     start(tm, t, "esc");
-    ASSERT_TRUE(tm.wait_for("Page  1 of  1", seen)) << seen;
-    tm.keys({"Escape"});
-    ASSERT_TRUE(tm.wait_for("EXITED 255", seen)) << seen;
+    ASSERT_TRUE(tm.wait_for("Page  1 of  1", seen, 10, "esc")) << seen;
+    tm.keys({"Escape"}, "esc");
+    ASSERT_TRUE(tm.wait_for("EXITED 255", seen, 10, "esc")) << seen;
     EXPECT_NE(seen.find("\nMPICK aborted by operator\nEXITED 255"), std::string::npos) << seen;
     EXPECT_EQ(seen.find("Quillon"), std::string::npos) << "the screen is given back\n" << seen;
     EXPECT_EQ(testutil::read_file(t / "esc.after"), testutil::read_file(t / "esc.before"));
@@ -63,7 +62,7 @@ TEST(MpickSmoke, SelectsAndWritesInATerminal) {
     const std::string deep = "d/DEEP/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/GGGGGGGG";
     testutil::write_file(t / (deep + "/21401.MHD"), "");
     start(tm, t, "scan", deep);
-    ASSERT_TRUE(tm.wait_for("EXITED 255", seen)) << seen;
+    ASSERT_TRUE(tm.wait_for("EXITED 255", seen, 10, "scan")) << seen;
     EXPECT_NE(seen.find("\n\nInternal Error - Memory Allocation Problem in the \"MAKE_ALLMOD_LIST\" routine.\n"
                         "Please report this problem\nEXITED 255"),
               std::string::npos)
