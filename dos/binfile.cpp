@@ -28,6 +28,17 @@ BinaryFile BinaryFile::open_read(const std::string& host_path, bool no_follow) {
     return BinaryFile(::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | (no_follow ? O_NOFOLLOW : 0)));
 }
 
+BinaryFile BinaryFile::open_own(const std::string& host_path, bool writable) {
+    int flags = (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    BinaryFile f(::open(host_path.c_str(), flags));
+    struct stat st;
+    if (f && (::fstat(f.fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+        f.close();
+        errno = EINVAL;
+    }
+    return f;
+}
+
 long BinaryFile::read_at(int64_t offset, void* buf, size_t n) const {
     if (fd_ < 0 || offset < 0) {
         errno = fd_ < 0 ? EBADF : EINVAL;

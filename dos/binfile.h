@@ -33,6 +33,12 @@ public:
     // symbolic link in the last place is refused.
     static BinaryFile open_read(const std::string& host_path, bool no_follow = false);
 
+    // Opens an existing regular host file for reading, or for reading and
+    // writing, without following a symbolic link in the last place and
+    // without waiting on a FIFO put there: not open (errno set) for anything
+    // but a regular file. For a program's own scratch file in a shared place.
+    static BinaryFile open_own(const std::string& host_path, bool writable);
+
     bool is_open() const { return fd_ >= 0; }
     explicit operator bool() const { return is_open(); }
     int descriptor() const { return fd_; }

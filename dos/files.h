@@ -30,8 +30,6 @@ std::FILE* fcreate_no_follow(std::string_view dos_path, const char* mode);
 
 // 0 on success, -1 with errno set.
 int remove(std::string_view dos_path);
-// Deletes a host path recorded earlier (a file made through this layer).
-int remove_host(const std::string& host_path);
 int rename(std::string_view from, std::string_view to);
 // Deletes a host path the program made itself (a work file): 0, or -1 with
 // errno set.

@@ -18,7 +18,7 @@
 //   is "no"); the backends draw them as their Unicode characters.
 //
 // Interface history: first version; added since: kit_take_key,
-// kit_cursor_visible and kit_cursor_current_shape.
+// kit_cursor_visible, kit_cursor_current_shape, kit_window_release.
 #pragma once
 
 #include <array>
@@ -222,7 +222,8 @@ KitWindow& kit_whole_screen();
 // Defines a window with its outer rectangle (the border included); the part
 // outside the screen is clipped away. The border is none when null. The
 // border attribute starts as attr; the options are KIT_WOPT_DEFAULT; the
-// cursor is at 0,0; no title. A shown window is hidden first. 0 when the
+// cursor is at 0,0; no title. A shown window is hidden first (let go of it
+// with kit_window_release to leave its place as it is). 0 when the
 // window has no inner cell on the screen.
 int kit_window_define(KitWindow& w, int row, int col, int height, int width, int attr,
                       const KitBorder* border);
@@ -249,6 +250,15 @@ int kit_window_show(KitWindow& w);
 // Takes the window off: puts back the saved cells, or blanks the outer area
 // in attribute code 0 when nothing was saved. 0 when it was not shown.
 int kit_window_hide(KitWindow& w);
+
+// Lets go of a shown window without painting: its place keeps what is on
+// the screen now (another page may be drawn there). The record is then not
+// shown; its saved-under copy is held through a kit_window_define, and the
+// next show over exactly the same outer rectangle takes it as its own (so a
+// window redrawn in its place and hidden later still puts back what lay
+// under it first); a show anywhere else drops it and saves afresh. For a
+// window record about to be defined again or freed.
+void kit_window_release(KitWindow& w);
 
 // Blanks the inside in the window's attribute and puts the cursor at 0,0.
 void kit_window_clear(KitWindow& w);

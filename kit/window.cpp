@@ -127,9 +127,17 @@ int write_text(KitWindow& w, const char* text, size_t len) {
 int kit_window_define(KitWindow& w, int row, int col, int height, int width, int attr,
                       const KitBorder* border) {
     if (w.shown) kit_window_hide(w);
+    // A released window's saved-under copy is held for its next show.
+    std::vector<uint16_t> held = std::move(w.saved);
+    int held_top = w.saved_top, held_left = w.saved_left, held_rows = w.saved_rows, held_cols = w.saved_cols;
     KitView keep_none;
     w = KitWindow{};
     w.view = keep_none;
+    w.saved = std::move(held);
+    w.saved_top = held_top;
+    w.saved_left = held_left;
+    w.saved_rows = held_rows;
+    w.saved_cols = held_cols;
     w.attr = attr;
     w.border_attr = attr;
     w.has_border = border != nullptr;
@@ -183,8 +191,12 @@ int kit_window_show(KitWindow& w) {
     if (w.shown) return 1;
     KitState& s = state();
     Area o = clip_to_screen(outer_area(w));
-    w.saved.clear();
-    if (w.options & KIT_WOPT_SAVE_UNDER) {
+    bool held_here = !w.saved.empty() && w.saved_top == o.top && w.saved_left == o.left &&
+                     w.saved_rows == o.rows() && w.saved_cols == o.cols();
+    if (held_here && (w.options & KIT_WOPT_SAVE_UNDER)) {
+        // Released in this very place: what lay under it first stays saved.
+    } else if (w.options & KIT_WOPT_SAVE_UNDER) {
+        w.saved.clear();
         if (s.failing_shows > 0) {
             --s.failing_shows;
             return 0;
@@ -195,6 +207,8 @@ int kit_window_show(KitWindow& w) {
         w.saved_cols = o.cols();
         for (int r = o.top; r <= o.bottom; ++r)
             for (int c = o.left; c <= o.right; ++c) w.saved.push_back(s.screen.at(r, c));
+    } else {
+        w.saved.clear();
     }
     fill_area(inner_area(w), ' ', attr_byte(w.attr));
     if (w.draw_border) draw_frame(w);
@@ -218,6 +232,8 @@ int kit_window_hide(KitWindow& w) {
     w.shown = false;
     return 1;
 }
+
+void kit_window_release(KitWindow& w) { w.shown = false; }
 
 void kit_window_clear(KitWindow& w) {
     if (!w.defined) return;

@@ -57,7 +57,7 @@ void use_library_variants() {
 }
 
 void scr_lib_init(const char* description_dir) {
-    scr::make_base_window();   // what the screen runner's first call makes
+    scr::run_screen(nullptr, 0, 0, 0);   // without a table its first call makes the base window
     scr::init_field_store();
     scr::init_start_dir();
     scr::init_desc_dir(description_dir, '\\', "\\desc\\");

@@ -10,8 +10,8 @@
 
 #include "common/banner.h"
 #include "common/program_exit.h"
-#include "dos/nofollow.h"
 #include "dos/drives.h"
+#include "dos/nofollow.h"
 #include "qlxxref/classline.h"
 #include "qlxxref/console.h"
 #include "qlxxref/dialog.h"

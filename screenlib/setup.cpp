@@ -8,6 +8,7 @@
 #include "screenlib/help.h"
 #include "screenlib/lang.h"
 #include "screenlib/messages.h"
+#include "screenlib/screencache.h"
 #include "screenlib/screenrun.h"
 
 namespace scr {
@@ -17,9 +18,7 @@ LibSettings& lib_settings() {
     return settings;
 }
 
-void init_field_store() {
-    // The store comes with the screen cache.
-}
+void init_field_store() { create_field_store(); }
 
 void init_start_dir() {
     try {

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "tests/support/testutil.h"
@@ -92,6 +93,25 @@ TEST(BinaryFile, MoveHandsTheDescriptorOn) {
     EXPECT_EQ(b.descriptor(), fd);
     { dos::BinaryFile c = std::move(b); }
     EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
+}
+
+TEST(BinaryFile, OpenOwnTakesOnlyARegularFile) {
+    TempDir tmp;
+    testutil::write_file(tmp / "OWN", "abc");
+    dos::BinaryFile rw = dos::BinaryFile::open_own(tmp / "OWN", true);
+    ASSERT_TRUE(rw);
+    ASSERT_TRUE(rw.write_at(1, "X", 1));
+    char buf[4] = {};
+    EXPECT_EQ(dos::BinaryFile::open_own(tmp / "OWN", false).read_at(0, buf, 3), 3);
+    EXPECT_EQ(std::string(buf), "aXc");
+    ASSERT_EQ(::symlink((tmp / "OWN").c_str(), (tmp / "LINK").c_str()), 0);
+    ASSERT_EQ(::mkfifo((tmp / "FIFO").c_str(), 0600), 0);
+    testutil::make_dirs(tmp / "DIR");
+    for (const char* name : {"LINK", "FIFO", "DIR", "NONE"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(dos::BinaryFile::open_own(tmp / name, false));
+        EXPECT_FALSE(dos::BinaryFile::open_own(tmp / name, true));
+    }
 }
 
 }  // namespace

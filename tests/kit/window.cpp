@@ -281,3 +281,55 @@ TEST_F(Window, PlaceMovesAShownWindow) {
     EXPECT_EQ(row(4).substr(0, 6), "abcdef");
     EXPECT_EQ(kit_window_new(40, 0, 1, 1, 0, nullptr), nullptr);
 }
+
+// Window records reused while shown, as the screen runner's page records,
+// the print queue's menu window and the viewer's frames are: released, the
+// old place keeps what is on the screen; a window shown again in its place
+// still puts back what lay under it first.
+TEST_F(Window, ReleasedWindowReusedInItsPlaceKeepsWhatLayUnderItFirst) {
+    kit_window_write_at(kit_whole_screen(), 3, 0, "background");
+    KitWindow menu;
+    kit_window_define(menu, 2, 0, 3, 6, 43, &KIT_BORDER_SINGLE);
+    kit_window_show(menu);
+    kit_window_write_at(menu, 0, 0, "ONE");
+    kit_window_release(menu);
+    EXPECT_FALSE(menu.shown);
+    kit_window_define(menu, 2, 0, 3, 6, 43, &KIT_BORDER_SINGLE);
+    EXPECT_EQ(row(3).substr(0, 10), "\xB3ONE \xB3ound");   // defining painted nothing
+    kit_window_show(menu);
+    kit_window_write_at(menu, 0, 0, "TWO");
+    EXPECT_EQ(row(3).substr(0, 10), "\xB3TWO \xB3ound");
+    kit_window_hide(menu);
+    EXPECT_EQ(row(3).substr(0, 10), "background");
+}
+
+TEST_F(Window, ReleasedWindowShownElsewhereLeavesItsOldPlace) {
+    kit_window_write_at(kit_whole_screen(), 1, 0, "under one");
+    kit_window_write_at(kit_whole_screen(), 6, 0, "under two");
+    // A page record without save-under (hiding would blank its place) and
+    // a frame with it: both let go of and defined over another place.
+    for (unsigned options : {KIT_WOPT_DEFAULT & ~KIT_WOPT_SAVE_UNDER, KIT_WOPT_DEFAULT}) {
+        SCOPED_TRACE(options);
+        KitWindow page;
+        kit_window_define(page, 0, 0, 3, 5, 43, &KIT_BORDER_DOUBLE);
+        page.options = options;
+        kit_window_show(page);
+        kit_window_write_at(page, 0, 0, "P1");
+        std::string first_place = row(1);
+        kit_window_release(page);
+        kit_window_define(page, 5, 0, 3, 5, 43, &KIT_BORDER_DOUBLE);
+        page.options = options;
+        EXPECT_EQ(row(1), first_place);
+        kit_window_show(page);
+        kit_window_write_at(page, 0, 0, "P6");
+        EXPECT_EQ(row(1), first_place);
+        kit_window_hide(page);
+        EXPECT_EQ(row(1), first_place);
+        if (options & KIT_WOPT_SAVE_UNDER)
+            EXPECT_EQ(row(6).substr(0, 9), "under two");
+        else
+            EXPECT_EQ(row(6).substr(0, 9), "      two");
+        kit_window_write_at(kit_whole_screen(), 1, 0, "under one");
+        kit_window_write_at(kit_whole_screen(), 6, 0, "under two");
+    }
+}

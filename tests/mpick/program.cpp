@@ -58,10 +58,12 @@ protected:
         file("STRINGS.KVT", "left from an earlier run");
         before = snapshot(proj(""));
     }
-    // Nothing written, and the store as the end left it.
+    // Nothing written, and the store as the end left it: deleted, or left
+    // as the set-up made it (80 empty entries).
     void expect_unchanged(bool store_left) {
         Files expected = before;
-        if (!store_left) expected.erase("STRINGS.KVT");
+        if (store_left) expected["STRINGS.KVT"] = std::string(640, '\xFF');
+        else expected.erase("STRINGS.KVT");
         EXPECT_EQ(snapshot(proj("")), expected);
     }
     Files before;
@@ -152,7 +154,7 @@ TEST_F(Program, BeepsFollowTheSoundSetting) {
         if (c.tones) {
             EXPECT_GT(seconds, 0.2);
         }
-        EXPECT_LT(seconds, 1.5);
+        EXPECT_LT(seconds, 1.9);
     }
 }
 

@@ -13,7 +13,9 @@
 #include "screenlib/colors.h"
 #include "screenlib/help.h"
 #include "screenlib/messages.h"
+#include "screenlib/screenrun.h"
 #include "screenlib/setup.h"
+#include "screenlib/state.h"
 #include "tests/mpick/harness.h"
 #include "tests/screenlib/snapshot.h"
 
@@ -120,9 +122,14 @@ TEST_F(LibInit, DescriptionAndHelpDirectories) {
         const char* directory;
     };
     for (Case c : {Case{"C:\\QPT2", "C:\\QPT2\\"}, Case{"X\\", "X\\"}, Case{nullptr, "\\desc\\"}}) {
-        scr::lib_settings() = {};
-        scr::reset_help_state();
+        kit::kit_test_start("");
+        scr::reset_library();
+        scr::reset_screen_run_state();
+        std::remove(proj("STRINGS.KVT").c_str());
         mpick::scr_lib_init(c.argument);
+        EXPECT_EQ(testutil::read_file(proj("STRINGS.KVT")), std::string(640, '\xFF'));
+        EXPECT_TRUE(kit::kit_whole_screen().shown);
+        EXPECT_EQ(kit::kit_screen_attr(12, 40), kit::kit_attribute_byte(43)) << "the base window is up";
         EXPECT_EQ(mpick::description_dir(), c.directory);
         EXPECT_EQ(scr::help_dir(), c.directory);
         EXPECT_EQ(scr::lib_settings().start_dir, "D:\\PROJ");

@@ -5,8 +5,8 @@
 #include <string>
 #include <csignal>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <thread>
+#include <unistd.h>
 
 #include "tests/support/testutil.h"
 #include "tests/support/tmux.h"

@@ -13,6 +13,7 @@
 #include "screenlib/messages.h"
 #include "screenlib/screenrun.h"
 #include "screenlib/setup.h"
+#include "screenlib/state.h"
 #include "tests/support/testutil.h"
 
 namespace {
@@ -21,11 +22,7 @@ class LibSetup : public ::testing::Test {
 protected:
     testutil::TempDir tmp;
     void SetUp() override {
-        scr::lib_settings() = {};
-        scr::reset_screen_run_state();
-        scr::reset_help_state();
-        scr::message_state() = scr::MessageState{};
-        scr::lang_state() = scr::LangState{};
+        scr::reset_library();
         testutil::make_dirs(tmp / "WORK");
         testutil::make_dirs(tmp / "OTHER");
         dos::init_drives("C=" + tmp.path(), tmp / "WORK");
@@ -34,7 +31,7 @@ protected:
     void TearDown() override {
         ::unsetenv("QPT_LANG");
         qpt::reload_settings();
-        scr::lib_settings() = {};
+        scr::reset_library();
     }
 };
 
@@ -56,6 +53,8 @@ TEST_F(LibSetup, DescriptionAndHelpDirectories) {
         EXPECT_EQ(scr::lib_settings().desc_dir, c.desc);
         EXPECT_EQ(scr::help_dir(), c.help);
         EXPECT_EQ(scr::lib_settings().start_dir, "C:\\WORK");
+        EXPECT_EQ(scr::lib_settings().store_path, tmp / "WORK/STRINGS.KVT");
+        EXPECT_EQ(testutil::read_file(tmp / "WORK/STRINGS.KVT"), std::string(640, '\xff'));
     }
 }
 
@@ -110,6 +109,24 @@ TEST_F(LibSetup, ShutdownBeforeSetUpTouchesNothing) {
     EXPECT_EQ(scr::scr_lib_exit(), 0);
     EXPECT_EQ(dos::get_cwd(), "C:\\OTHER");
     EXPECT_TRUE(testutil::file_exists(tmp / "WORK/STRINGS.KVT"));
+}
+
+TEST_F(LibSetup, FatalMessageBeforeTheStartDirectoryStillDeletesTheStore) {
+    // As when no memory is left for the start directory: the store is made,
+    // then the fatal message ends the program.
+    kit::kit_test_start("Esc");
+    scr::init_field_store();
+    ASSERT_TRUE(testutil::file_exists(tmp / "WORK/STRINGS.KVT"));
+    ASSERT_EQ(dos::change_dir("C:\\OTHER"), 0);
+    int code = -1;
+    try {
+        scr::msg_continue("out of memory", scr::MSG_FATAL);
+    } catch (const qpt::ProgramExit& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_FALSE(testutil::file_exists(tmp / "WORK/STRINGS.KVT"));
+    EXPECT_EQ(dos::get_cwd(), "C:\\OTHER") << "no start directory to go back to";
 }
 
 TEST_F(LibSetup, LongStartDirectoryIsKeptWhole) {

@@ -43,6 +43,10 @@ public:
         args.insert(args.end(), keys.begin(), keys.end());
         tmux(args);
     }
+    // Typed as it stands (UTF-8 included), no key names.
+    void text(const std::string& text, const std::string& session = "demo") {
+        tmux({"send-keys", "-t", session, "-l", text});
+    }
     // Waits until the pane shows the text; the pane at the end is returned.
     bool wait_for(const std::string& text, std::string& seen, int seconds = 10, const std::string& session = "demo") {
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
