@@ -19,6 +19,9 @@
 //
 // Interface history: first version; added since: kit_take_key,
 // kit_cursor_visible, kit_cursor_current_shape, kit_window_release.
+//
+// The interface is split by concept into the headers below; this one
+// includes them all.
 #pragma once
 
 #include "kit/keys.h"
