@@ -7,7 +7,9 @@
 // first in byte order). Directories, hidden and system entries are returned
 // only when their bit is in the search's attribute mask; read-only and
 // archive never filter. A file without owner write permission is read-only;
-// sockets, FIFOs and devices are system entries.
+// sockets, FIFOs and devices are system entries. A search takes each entry's
+// kind from the directory read where the host says it, and stats only the
+// entries that can pass its pattern and mask.
 //
 // A search that finds nothing says why: nothing matches (error 0), or the
 // directory cannot be read (the host's errno: ENOENT when the path names no
@@ -43,6 +45,7 @@ struct FindSearch {
     std::vector<FindEntry> entries;   // the matching entries, in order
     size_t next = 0;
     int error = 0;   // after a find_first that failed: 0 nothing matches, else errno
+    int drive = -1;  // the drive searched (after a find_first that read it)
 };
 
 // Starts a search for a DOS pattern ("C:\QPT\*.LBR", "*.DBF"): 0 and the
@@ -58,7 +61,13 @@ int find_first(std::string_view pattern, uint8_t attr, FindSearch& search, FindE
 // either holds an entry, else -1 (the searches' error fields say why).
 int find_files_and_subdirectories(std::string_view pattern, uint8_t attr, FindSearch& files, FindSearch& subdirs);
 
-// The next entry of the search: 0, or -1 when there is none left.
+// All of them run their directory read under the critical-error handler installed
+// at that moment (dos/critical.h), which may retry it, ignore its failure or
+// fail it; with none installed a failure is a plain -1.
+//
+// The next entry of the search: 0, or -1 when there is none left, or when
+// its call failed under the handler (search.error then holds the errno and
+// the search stays where it was).
 int find_next(FindSearch& search, FindEntry& found);
 
 // The visible entries of a host directory, in search order (no filtering).
