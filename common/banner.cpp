@@ -1,12 +1,9 @@
 #include "common/banner.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
 
+#include "common/console.h"
 #include "common/wait_seconds.h"
 
 namespace qpt {
@@ -30,13 +27,6 @@ std::string printf_text(const char* fmt, auto... args) {
 // The BIOS clock: 1193180 / 65536 ticks a second.
 constexpr int64_t kTickNumerator = 1193180;
 constexpr int64_t kTickDenominator = 65536LL * 1000000000LL;
-
-bool read_byte(int fd, unsigned char& c) {
-    ssize_t n;
-    do n = ::read(fd, &c, 1);
-    while (n < 0 && errno == EINTR);
-    return n == 1;
-}
 
 }  // namespace
 
@@ -77,33 +67,7 @@ std::string format_banner(const ProgramBanner& b, std::string_view name_view, st
 
 void set_key_probe(KeyProbe probe) { banner_state().probe = probe; }
 
-bool stdin_key_probe(int wait_ms, bool take_key) {
-    const int fd = STDIN_FILENO;
-    termios saved{};
-    bool tty = ::isatty(fd) && ::tcgetattr(fd, &saved) == 0;
-    if (tty) {
-        termios raw = saved;
-        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        ::tcsetattr(fd, TCSANOW, &raw);
-    }
-    pollfd p{fd, POLLIN, 0};
-    int r;
-    do r = ::poll(&p, 1, wait_ms);
-    while (r < 0 && errno == EINTR);
-    bool ended = r != 0;   // a key, the end of input, or input that cannot be read
-    if (r > 0 && take_key && (p.revents & (POLLIN | POLLHUP))) {
-        unsigned char c;
-        if (read_byte(fd, c) && tty && (c == 0 || c == 27)) {
-            // The rest of an extended key or an escape sequence comes at once.
-            pollfd more{fd, POLLIN, 0};
-            for (int i = 0; i < 8 && ::poll(&more, 1, 30) > 0 && read_byte(fd, c); ++i) {}
-        }
-    }
-    if (tty) ::tcsetattr(fd, TCSANOW, &saved);
-    return ended;
-}
+bool stdin_key_probe(int wait_ms, bool take_key) { return console_key_probe(wait_ms, take_key); }
 
 void pause_ticks(int ticks, bool take_key) {
     using clock = std::chrono::steady_clock;

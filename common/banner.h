@@ -76,8 +76,10 @@ std::string show_version_banner(const ProgramBanner& banner, std::string_view na
 using KeyProbe = bool (*)(int wait_ms, bool take_key);
 void set_key_probe(KeyProbe probe);
 
-// Standard input: a terminal is read in non-canonical, no-echo mode, restored
-// after; other input ends the wait when ready or at its end (one byte taken).
+// Standard input (console_key_probe in console.h): a terminal is read in
+// non-canonical, no-echo mode, restored after, also when a signal ends the
+// program during the wait; other input ends the wait when ready or at its
+// end (one byte taken).
 bool stdin_key_probe(int wait_ms, bool take_key);
 
 // The pause by clock ticks (about 18.2 a second): ends when the count has

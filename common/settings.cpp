@@ -25,6 +25,10 @@ Settings read_settings() {
     }
     s.lang = env_text("QPT_LANG");
     s.shell = env_text("QPT_SHELL");
+    s.lang_env = env_text("LANG");
+    s.shell_env = env_text("SHELL");
+    s.term = env_text("TERM");
+    s.no_color = !env_text("NO_COLOR").empty();
     return s;
 }
 

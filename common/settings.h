@@ -14,6 +14,15 @@ struct Settings {
     int esc_delay_ms = 25;     // QPT_ESC_DELAY: how long a lone Esc waits for the rest of a sequence
     std::string lang;          // QPT_LANG: overrides LANG for the national letters
     std::string shell;         // QPT_SHELL: the program the DOS shell starts
+
+    // Host variables the programs read.
+    std::string lang_env;      // LANG
+    std::string shell_env;     // SHELL: the user's shell
+    std::string term;          // TERM: the terminal's type
+    bool no_color = false;     // NO_COLOR set and not empty: a monochrome terminal
+
+    // The language setting: QPT_LANG when set, else LANG.
+    const std::string& language() const { return lang.empty() ? lang_env : lang; }
 };
 
 // The settings of this run, read from the environment on first use.

@@ -10,6 +10,9 @@ namespace qpt {
 using RestoreFn = void (*)();
 
 void set_terminal_restore(RestoreFn fn);
+// The registered routine, or null: a layer that registers its own for a
+// while puts this one back after.
+RestoreFn terminal_restore();
 
 // Calls the registered routine, if any. Async-signal-safe.
 void restore_terminal_now();

@@ -2,11 +2,13 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/program_exit.h"
 #include "common/settings.h"
 #include "dos/names.h"
 
@@ -90,6 +92,33 @@ std::string shipped_data_dir() {
     return QPT_SOURCE_DATA_DIR;
 }
 
+bool parse_drive_spec(std::string_view spec, std::array<std::string, 26>& roots, std::string& error) {
+    size_t i = 0;
+    while (i < spec.size()) {
+        size_t j = spec.find(';', i);
+        if (j == std::string_view::npos) j = spec.size();
+        std::string entry(spec.substr(i, j - i));
+        i = j + 1;
+        if (entry.empty()) continue;
+        size_t eq = entry.find('=');
+        auto wrong = [&](const char* why) {
+            error = "QPT_DRIVES: \"" + entry + "\": " + why;
+            return false;
+        };
+        if (eq == std::string::npos) return wrong("no '=' (entries are LETTER=DIRECTORY, separated by ';')");
+        char letter = eq == 1 ? to_upper(entry.substr(0, 1))[0] : '\0';
+        if (letter < 'A' || letter > 'Z') return wrong("the drive must be one letter A to Z");
+        std::string dir = entry.substr(eq + 1);
+        if (dir.empty()) return wrong("no directory");
+        if (dir[0] != '/') return wrong("the directory must be an absolute path");
+        if (!is_dir(dir)) return wrong("no such directory");
+        std::string root = real_or_given(dir);
+        while (root.size() > 1 && root.back() == '/') root.pop_back();
+        roots[letter - 'A'] = root;
+    }
+    return true;
+}
+
 void init_drives(const std::string& drive_spec, const std::string& host_cwd) {
     Layer& l = layer();
     l = Layer{};
@@ -143,6 +172,12 @@ void init_drives(const std::string& drive_spec, const std::string& host_cwd) {
 }
 
 void init_drives_from_environment() {
+    std::array<std::string, 26> roots;
+    std::string error;
+    if (!parse_drive_spec(qpt::settings().drives, roots, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        qpt::end_program(1);
+    }
     char buf[PATH_MAX];
     std::string cwd = ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string("/");
     init_drives(qpt::settings().drives, cwd);

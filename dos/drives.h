@@ -28,9 +28,19 @@ struct DriveState {
     bool ready = false;
 };
 
+// Reads a QPT_DRIVES value into the roots by drive number. Entries are
+// separated by ';' (empty ones are skipped); each is a letter A to Z (any
+// case), '=' and the absolute path of an existing directory. false and a
+// message naming the first wrong entry when one is wrong.
+bool parse_drive_spec(std::string_view spec, std::array<std::string, 26>& roots, std::string& error);
+
 // Sets the layer up from the settings and the host working directory. Runs on
-// first use by itself; tests call it to start from a fresh state.
+// first use by itself; tests call it to start from a fresh state. A wrong
+// entry is skipped here; init_drives_from_environment refuses it.
 void init_drives(const std::string& drive_spec, const std::string& host_cwd);
+// From QPT_DRIVES and the working directory. A wrong QPT_DRIVES is written
+// to standard error ("QPT_DRIVES: ...") and ends the program with 1: every
+// program calls it at its start, before anything else is done.
 void init_drives_from_environment();
 
 // The shipped tree of drive C (installed copy first, then the source tree).

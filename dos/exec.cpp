@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/signals.h"
+
 extern char** environ;
 
 namespace dos {
@@ -34,24 +36,19 @@ class InterruptsIgnored {
 public:
     explicit InterruptsIgnored(bool on) : on_(on) {
         if (!on_) return;
-        struct sigaction ign {};
-        ign.sa_handler = SIG_IGN;
-        sigemptyset(&ign.sa_mask);
-        ::sigaction(SIGINT, &ign, &old_int_);
-        ::sigaction(SIGQUIT, &ign, &old_quit_);
+        qpt::install_handler(SIGINT, SIG_IGN);
+        qpt::install_handler(SIGQUIT, SIG_IGN);
     }
     ~InterruptsIgnored() {
         if (!on_) return;
-        ::sigaction(SIGINT, &old_int_, nullptr);
-        ::sigaction(SIGQUIT, &old_quit_, nullptr);
+        qpt::remove_handler(SIGQUIT, SIG_IGN);
+        qpt::remove_handler(SIGINT, SIG_IGN);
     }
     InterruptsIgnored(const InterruptsIgnored&) = delete;
     InterruptsIgnored& operator=(const InterruptsIgnored&) = delete;
 
 private:
     bool on_;
-    struct sigaction old_int_ {};
-    struct sigaction old_quit_ {};
 };
 
 class SpawnSetup {
@@ -70,6 +67,28 @@ public:
     posix_spawnattr_t attr;
     posix_spawn_file_actions_t actions;
 };
+
+// The program's environment with the options' variables put in.
+std::vector<std::string> child_environment(const std::vector<std::string>& set_env) {
+    std::vector<std::string> env;
+    auto name_of = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+    for (char** e = environ; e && *e; ++e) {
+        std::string_view entry(*e);
+        bool replaced = false;
+        for (const std::string& s : set_env) replaced = replaced || name_of(s) == name_of(entry);
+        if (!replaced) env.emplace_back(entry);
+    }
+    env.insert(env.end(), set_env.begin(), set_env.end());
+    return env;
+}
+
+std::vector<char*> pointers_to(const std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    out.reserve(strings.size() + 1);
+    for (const std::string& s : strings) out.push_back(const_cast<char*>(s.c_str()));
+    out.push_back(nullptr);
+    return out;
+}
 
 }  // namespace
 
@@ -107,10 +126,10 @@ int run_program(const std::vector<std::string>& argv, const ExecOptions& options
         return -1;
     }
 
-    std::vector<char*> args;
-    args.reserve(argv.size() + 1);
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
+    std::vector<char*> args = pointers_to(argv);
+    std::vector<std::string> env_strings;
+    if (!options.set_env.empty()) env_strings = child_environment(options.set_env);
+    std::vector<char*> env = pointers_to(env_strings);
 
     SpawnSetup setup;
     short flags = 0;
@@ -130,7 +149,8 @@ int run_program(const std::vector<std::string>& argv, const ExecOptions& options
     // between starting and waiting.
     InterruptsIgnored ignored(options.ignore_interrupts);
     pid_t pid = 0;
-    int rc = ::posix_spawn(&pid, file.c_str(), &setup.actions, &setup.attr, args.data(), environ);
+    int rc = ::posix_spawn(&pid, file.c_str(), &setup.actions, &setup.attr, args.data(),
+                           options.set_env.empty() ? environ : env.data());
     if (rc != 0) {
         errno = rc;
         return -1;

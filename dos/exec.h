@@ -24,6 +24,10 @@ struct ExecOptions {
     // The program ignores SIGINT and SIGQUIT until the child has ended, so a
     // Ctrl-C typed for the child does not end the program too.
     bool ignore_interrupts = true;
+    // Variables set in the child's environment only ("NAME=value"; a name
+    // given again replaces the program's own). The program's environment
+    // stays as it is.
+    std::vector<std::string> set_env;
 };
 
 // The file a program name stands for: a name holding a '/' as it is, a bare

@@ -2,12 +2,14 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "dos/binfile.h"
 #include "dos/drives.h"
 #include "dos/nofollow.h"
 
@@ -330,6 +332,24 @@ int rename(std::string_view from, std::string_view to) {
 bool exists(std::string_view dos_path) {
     std::string host;
     return resolve(dos_path, host);
+}
+
+TempFile::TempFile(std::string_view prefix, std::string_view bytes) {
+    const char* dir = std::getenv("TMPDIR");
+    std::string name = std::string(dir && *dir == '/' ? dir : "/tmp") + "/" + std::string(prefix) + "XXXXXX";
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) return;
+    BinaryFile file(fd);
+    bool ok = file.write_at(0, bytes.data(), bytes.size());
+    if (!file.close() || !ok) {
+        ::unlink(name.c_str());
+        return;
+    }
+    path_ = name;
+}
+
+TempFile::~TempFile() {
+    if (!path_.empty()) ::unlink(path_.c_str());
 }
 
 bool is_directory(std::string_view dos_path, DirIdentity* id) {

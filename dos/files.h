@@ -50,6 +50,23 @@ struct DirIdentity {
 // identity in *id when given.
 bool is_directory(std::string_view dos_path, DirIdentity* id = nullptr);
 
+// A file of the program's own in the host's temporary directory (TMPDIR,
+// else /tmp), created anew with a unique name and removed when the object
+// ends: for files handed to an outside program (a shell's start-up file).
+class TempFile {
+public:
+    // Writes the bytes into a new file whose name begins with the prefix;
+    // path() is empty when it could not be made.
+    TempFile(std::string_view prefix, std::string_view bytes);
+    ~TempFile();
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 // A stream that closes itself: for files read or written in one routine. A
 // writer that must know whether the close failed calls
 // std::fclose(file.release()).

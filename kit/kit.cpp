@@ -26,12 +26,7 @@ void init_whole_screen(KitWindow& w) {
 }
 
 bool lang_is_no() {
-    const qpt::Settings& s = qpt::settings();
-    std::string lang = s.lang;
-    if (lang.empty()) {
-        const char* env = std::getenv("LANG");
-        lang = env ? env : "";
-    }
+    const std::string& lang = qpt::settings().language();
     if (lang.size() != 2) return false;
     return std::tolower(static_cast<unsigned char>(lang[0])) == 'n' &&
            std::tolower(static_cast<unsigned char>(lang[1])) == 'o';
@@ -192,6 +187,8 @@ void kit_screen_cursor_get(int& row, int& col) {
 void kit_cursor_hide() { state().screen.cursor_visible = false; }
 void kit_cursor_show() { state().screen.cursor_visible = true; }
 void kit_cursor_shape(int shape) { state().screen.cursor_shape = shape ? 1 : 0; }
+bool kit_cursor_visible() { return state().screen.cursor_visible; }
+int kit_cursor_current_shape() { return state().screen.cursor_shape; }
 
 void kit_clear_screen() {
     KitState& s = state();

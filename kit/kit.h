@@ -17,7 +17,8 @@
 // - Texts are single code page bytes (code page 437, or 865 when the language
 //   is "no"); the backends draw them as their Unicode characters.
 //
-// Interface history: first version; added since: kit_take_key, kit_window_release.
+// Interface history: first version; added since: kit_take_key,
+// kit_cursor_visible, kit_cursor_current_shape, kit_window_release.
 #pragma once
 
 #include <array>
@@ -327,6 +328,9 @@ void kit_cursor_hide();
 void kit_cursor_show();
 // 0 normal (underline), 1 insert (block).
 void kit_cursor_shape(int shape);
+// What the cursor calls above left: whether it is shown, and its shape.
+bool kit_cursor_visible();
+int kit_cursor_current_shape();
 
 // ---------------------------------------------------------------- screen
 

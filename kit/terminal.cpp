@@ -1,27 +1,28 @@
-// The terminal backend: ncursesw on the controlling terminal as renderer,
-// the kit's own decoder for the keys. The only file that includes curses.
-#include <fcntl.h>
+// The terminal backend's display: ncursesw on the controlling terminal as
+// renderer. The keyboard is terminal_input, the signals terminal_signals, the
+// bytes that give the terminal back terminal_restore. The only file that
+// includes curses.
 #include <langinfo.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "common/program_exit.h"
 #include "common/settings.h"
-#include "common/terminal_restore.h"
 #include "kit/attributes.h"
 #include "kit/backend.h"
 #include "kit/codepage.h"
-#include "kit/keydecode.h"
+#include "kit/notice.h"
+#include "kit/terminal_input.h"
+#include "kit/terminal_restore.h"
+#include "kit/terminal_signals.h"
 
 // Curses last: its macros clash with the kit's key names.
 #include <curses.h>
@@ -34,155 +35,59 @@
 namespace kit {
 namespace {
 
-// What the signal-safe restore needs lives outside any object: a signal
-// handler can reach nothing else.
-struct RestoreData {
-    int fd = -1;
-    bool armed = false;
-    termios saved{};
-    char reset[256] = {};
-    size_t reset_len = 0;
-};
-RestoreData g_restore;
-volatile sig_atomic_t g_resized = 0;
-volatile sig_atomic_t g_continued = 0;
+using term::restore_data;
+using term::restore_now;
 
-void restore_now() {
-    if (!g_restore.armed) return;
-    if (g_restore.reset_len) {
-        ssize_t n = ::write(g_restore.fd, g_restore.reset, g_restore.reset_len);
-        (void)n;
-    }
-    tcsetattr(g_restore.fd, TCSANOW, &g_restore.saved);
-}
-
-constexpr int FATAL_SIGNALS[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGABRT,
-                                 SIGSEGV, SIGBUS, SIGILL, SIGFPE};
-
-void on_fatal(int sig) {
-    restore_now();
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
-}
-
-void on_winch(int) { g_resized = 1; }
-
-void on_tstp(int) {
-    restore_now();
-    std::signal(SIGTSTP, SIG_DFL);
-    std::raise(SIGTSTP);
-}
-
-void on_cont(int) {
-    g_continued = 1;
-    std::signal(SIGTSTP, on_tstp);
-}
-
-// Which fatal signals had no handler of the program's before curses put its
-// own in: those get ours. A program's own trap (the break handlers) stays;
-// it restores the terminal itself through the shared hook.
-struct FreeSignals {
-    bool free[sizeof FATAL_SIGNALS / sizeof FATAL_SIGNALS[0]] = {};
-};
-
-FreeSignals free_signals() {
-    FreeSignals f;
-    for (size_t i = 0; i < sizeof FATAL_SIGNALS / sizeof FATAL_SIGNALS[0]; ++i) {
-        struct sigaction old{};
-        sigaction(FATAL_SIGNALS[i], nullptr, &old);
-        f.free[i] = old.sa_handler == SIG_DFL;
-    }
-    return f;
-}
-
-void install_handlers(const FreeSignals& f) {
-    for (size_t i = 0; i < sizeof FATAL_SIGNALS / sizeof FATAL_SIGNALS[0]; ++i)
-        if (f.free[i]) std::signal(FATAL_SIGNALS[i], on_fatal);
-    struct sigaction sa{};
-    sa.sa_handler = on_winch;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGWINCH, &sa, nullptr);   // no SA_RESTART: the key wait wakes up
-    sa.sa_handler = on_cont;
-    sigaction(SIGCONT, &sa, nullptr);
-    std::signal(SIGTSTP, on_tstp);
-}
-
-void append_cap(const char* name) {
+// One capability's bytes, or null when the terminal has none.
+const char* cap(const char* name) {
     char* s = tigetstr(const_cast<char*>(name));
-    if (!s || s == reinterpret_cast<char*>(-1)) return;
-    size_t n = std::strlen(s);
-    if (g_restore.reset_len + n >= sizeof g_restore.reset) return;
-    std::memcpy(g_restore.reset + g_restore.reset_len, s, n);
-    g_restore.reset_len += n;
+    return !s || s == reinterpret_cast<char*>(-1) ? nullptr : s;
 }
 
 constexpr short DOS_TO_CURSES[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-bool no_color_set() {
-    const char* v = std::getenv("NO_COLOR");
-    return v && *v;
-}
+bool no_color_set() { return qpt::settings().no_color; }
 
 class TerminalBackend final : public Backend {
 public:
-    explicit TerminalBackend(int code_page) : code_page_(code_page) {}
+    explicit TerminalBackend(int code_page) : code_page_(code_page), input_(code_page) {
+        input_.on_screen_event = [this] { handle_screen_event(); };
+        input_.on_gone = [this] { end(); };
+    }
     ~TerminalBackend() override { end(); }
 
     void present(const Screen& screen) override {
         last_ = screen;
         have_last_ = true;
         if (!taken_) take_over();
+        if (term::screen_event_waiting()) handle_screen_event();
         if (suspended_) return;
         draw(screen);
     }
 
     int read_key(const Screen& screen) override {
         present(screen);
-        for (;;) {
-            if (!pending_.empty()) {
-                Decoded d = decode_key(pending_, true, code_page_);
-                if (d.status == Decoded::NEED_MORE) {
-                    if (wait_bytes(qpt::settings().esc_delay_ms)) continue;
-                    d = decode_key(pending_, false, code_page_);
-                }
-                if (d.status != Decoded::NEED_MORE) pending_.erase(0, d.used);
-                if (d.status == Decoded::KEY && !too_small()) return d.key;
-                continue;
-            }
-            wait_bytes(-1);
-        }
+        return input_.read_key([this] { return too_small(); });
     }
 
-    bool key_waiting() override {
-        if (!open_input()) return false;
-        if (!pending_.empty()) return true;
-        return wait_bytes(0);
-    }
+    bool key_waiting() override { return input_.key_waiting(); }
 
-    int take_key() override {
-        while (key_waiting()) {
-            Decoded d = decode_key(pending_, true, code_page_);
-            if (d.status == Decoded::NEED_MORE) {
-                if (wait_bytes(qpt::settings().esc_delay_ms)) continue;
-                d = decode_key(pending_, false, code_page_);
-            }
-            pending_.erase(0, d.used);
-            if (d.status == Decoded::KEY) return d.key;
-        }
-        return 0;
-    }
+    int take_key() override { return input_.take_key(); }
 
     void tone(int, int) override {
         if (taken_ && !suspended_) {
             beep();
-        } else if (g_restore.fd >= 0) {
-            ssize_t n = ::write(g_restore.fd, "\a", 1);
+        } else if (restore_data().fd >= 0) {
+            ssize_t n = ::write(restore_data().fd, "\a", 1);
             (void)n;
         }
     }
 
-    void set_code_page(int code_page) override { code_page_ = code_page; }
+    void set_code_page(int code_page) override {
+        code_page_ = code_page;
+        input_.set_code_page(code_page);
+    }
 
     int video_mode() override {
         if (no_color_set()) return 7;
@@ -204,13 +109,14 @@ public:
     // also when only the key checks (a banner pause) have put it in
     // single-key mode and no screen has been drawn yet.
     void suspend() override {
-        if (suspended_ || g_restore.fd < 0 || !g_restore.armed) return;
+        const term::RestoreData& r = restore_data();
+        if (suspended_ || r.fd < 0 || !r.armed) return;
         if (taken_) {
             endwin();
-        } else if (tcgetattr(g_restore.fd, &kit_modes_) != 0) {
+        } else if (tcgetattr(r.fd, &kit_modes_) != 0) {
             return;
         }
-        tcsetattr(g_restore.fd, TCSANOW, &g_restore.saved);
+        tcsetattr(r.fd, TCSANOW, &r.saved);
         suspended_ = true;
     }
 
@@ -218,7 +124,7 @@ public:
         const bool was_suspended = suspended_;
         suspended_ = false;
         if (!taken_) {
-            if (was_suspended) tcsetattr(g_restore.fd, TCSANOW, &kit_modes_);
+            if (was_suspended) tcsetattr(restore_data().fd, TCSANOW, &kit_modes_);
             return;
         }
         refresh();   // curses puts its own modes back
@@ -230,6 +136,7 @@ public:
 
     void end() override {
         if (taken_) {
+            term::remove_screen_handlers();
             if (!suspended_) endwin();
             suspended_ = false;
             delscreen(screen_);
@@ -238,70 +145,52 @@ public:
             if (tty_) std::fclose(tty_);
             tty_ = nullptr;
         }
-        if (g_restore.armed) {
-            tcsetattr(g_restore.fd, TCSANOW, &g_restore.saved);
-            g_restore.armed = false;
-            qpt::set_terminal_restore(nullptr);
-        }
-        if (g_restore.fd >= 0 && fd_owned_) ::close(g_restore.fd);
-        g_restore.fd = -1;
-        fd_owned_ = false;
+        input_.close();
     }
 
 private:
-    // Opens the controlling terminal and puts it in cbreak mode without
-    // echo (signals stay on), so single keys can be seen. false without one.
-    bool open_input() {
-        if (g_restore.fd >= 0) return true;
-        int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) return false;
-        termios t{};
-        if (tcgetattr(fd, &t) != 0) {
-            ::close(fd);
-            return false;
+    // The terminal must be able to place the cursor: a dumb one (or one the
+    // terminal database does not know) would show garbage.
+    void refuse_unless_addressable(const std::string& type) {
+        int err = 0;
+        TERMINAL* keep = cur_term;
+        bool addressable = false;
+        if (setupterm(type.empty() ? nullptr : type.c_str(), restore_data().fd, &err) == OK) {
+            addressable = cap("cup") != nullptr;
+            del_curterm(cur_term);
+            set_curterm(keep);
         }
-        g_restore.fd = fd;
-        fd_owned_ = true;
-        g_restore.saved = t;
-        g_restore.reset_len = 0;
-        g_restore.armed = true;
-        qpt::set_terminal_restore(restore_now);
-        static bool at_exit_done = false;
-        if (!at_exit_done) {
-            at_exit_done = true;
-            std::atexit(restore_now);
-        }
-        termios raw = t;
-        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-        raw.c_lflag |= ISIG;
-        raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        tcsetattr(fd, TCSANOW, &raw);
-        return true;
+        if (addressable) return;
+        restore_now();
+        std::fprintf(stderr,
+                     "This terminal (TERM=%s) cannot place the cursor: run the program in a terminal "
+                     "that can, or set QPT_BACKEND=headless with a key script in QPT_KEYS\n",
+                     type.c_str());
+        qpt::end_program(1);
     }
 
     void take_over() {
-        if (!open_input()) {
+        if (!input_.open()) {
             std::fprintf(stderr,
                          "No terminal for the screen: run the program in a terminal, or set "
                          "QPT_BACKEND=headless with a key script in QPT_KEYS\n");
             qpt::end_program(1);
         }
+        const std::string& type = qpt::settings().term;
+        refuse_unless_addressable(type);
         std::setlocale(LC_CTYPE, "");
         const char* cs = nl_langinfo(CODESET);
         if (!cs || std::strcmp(cs, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-        FreeSignals free = free_signals();
         // Curses keeps the modes it finds as the ones to give back: the
         // terminal's own, not the single-key mode of the key checks.
-        tcsetattr(g_restore.fd, TCSANOW, &g_restore.saved);
-        int fd2 = ::dup(g_restore.fd);
+        const term::RestoreData& r = restore_data();
+        tcsetattr(r.fd, TCSANOW, &r.saved);
+        int fd2 = ::dup(r.fd);
         tty_ = fd2 >= 0 ? ::fdopen(fd2, "r+") : nullptr;
-        if (tty_) screen_ = newterm(nullptr, tty_, tty_);
+        if (tty_) screen_ = newterm(type.empty() ? nullptr : type.c_str(), tty_, tty_);
         if (!screen_) {
             restore_now();
-            std::fprintf(stderr, "Cannot use this terminal for the screen (TERM=%s)\n",
-                         std::getenv("TERM") ? std::getenv("TERM") : "");
+            std::fprintf(stderr, "Cannot use this terminal for the screen (TERM=%s)\n", type.c_str());
             qpt::end_program(1);
         }
         set_term(screen_);
@@ -314,55 +203,30 @@ private:
         scrollok(stdscr, FALSE);
         color_ = has_colors() && !no_color_set();
         if (color_) start_color();
-        g_restore.reset_len = 0;
-        append_cap("sgr0");
-        append_cap("cnorm");
-        append_cap("rmcup");
-        install_handlers(free);
+        term::clear_screen_bytes();
+        term::add_reset_bytes(cap("sgr0"));
+        term::add_reset_bytes(cap("cnorm"));
+        term::add_reset_bytes(cap("rmcup"));
+        term::add_enter_bytes(cap("smcup"));
+        term::install_screen_handlers();
     }
 
     bool too_small() const { return LINES < KIT_SCREEN_ROWS || COLS < KIT_SCREEN_COLS; }
 
-    // Waits up to timeout_ms (-1: for ever) for bytes; true when some came.
-    bool wait_bytes(int timeout_ms) {
-        for (;;) {
-            if (g_resized || g_continued) handle_resize();
-            pollfd p{g_restore.fd, POLLIN, 0};
-            int r = ::poll(&p, 1, timeout_ms);
-            if (r < 0) {
-                if (errno == EINTR) {
-                    if (timeout_ms >= 0 && !g_resized && !g_continued) return false;
-                    continue;
-                }
-                return false;
-            }
-            if (r == 0) return false;
-            char buf[64];
-            ssize_t n = ::read(g_restore.fd, buf, sizeof buf);
-            if (n > 0) {
-                pending_.append(buf, static_cast<size_t>(n));
-                return true;
-            }
-            if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-                // The terminal went away.
-                end();
-                qpt::end_program(1);
-            }
-        }
-    }
-
-    void handle_resize() {
-        g_resized = 0;
-        if (g_continued) {
-            g_continued = 0;
-            if (taken_ && !suspended_) {
-                reset_prog_mode();
-                clearok(curscr, TRUE);
-            }
-        }
+    // A resize, or a continue after a stop: after a stop the screen is taken
+    // over again as at the start (modes, alternate screen), then repainted
+    // whole at the terminal's size.
+    void handle_screen_event() {
+        bool continued = term::take_continued();
+        term::take_resized();
         if (!taken_ || suspended_) return;
+        if (continued) {
+            term::write_enter_bytes();
+            reset_prog_mode();
+            curs_set(1);   // the stop showed the cursor: curses must know
+        }
         winsize ws{};
-        if (ioctl(g_restore.fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+        if (ioctl(restore_data().fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
             resize_term(ws.ws_row, ws.ws_col);
         clearok(curscr, TRUE);
         if (have_last_) draw(last_);
@@ -404,9 +268,8 @@ private:
     void draw(const Screen& s) {
         if (too_small()) {
             erase();
-            mvaddstr(0, 0, "The screen needs a terminal of at least 80 columns and 25 rows.");
-            mvprintw(1, 0, "This one has %d columns and %d rows: please make it larger.", COLS,
-                     LINES);
+            std::vector<std::string> notice = too_small_notice(COLS, LINES);
+            for (size_t i = 0; i < notice.size(); ++i) mvaddstr(static_cast<int>(i), 0, notice[i].c_str());
             curs_set(0);
             refresh();
             return;
@@ -429,15 +292,14 @@ private:
     }
 
     int code_page_;
+    term::TerminalInput input_;
     bool taken_ = false;
     bool suspended_ = false;
     bool color_ = false;
-    bool fd_owned_ = false;
     int colors_probe_ = 0;
     termios kit_modes_{};   // the key checks' modes while suspended before a screen
     FILE* tty_ = nullptr;
     SCREEN* screen_ = nullptr;
-    std::string pending_;
     std::map<int, short> pairs_;
     Screen last_;
     bool have_last_ = false;

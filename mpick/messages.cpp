@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "common/program_exit.h"
+#include "common/signals.h"
 #include "common/terminal_restore.h"
 #include "dos/files.h"
 
@@ -63,37 +64,21 @@ int set_break_trap(const std::string& start_dir) {
     BreakTrap& trap = break_trap();
     std::string host = dos::host_path(start_dir);
     if (host.empty() || host.size() > BreakTrap::kHostMax) return 1;
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sa.sa_handler = on_control_c;
-    sigemptyset(&sa.sa_mask);
     // Block the signal while the handler fills the copy, so a Ctrl-C in
     // between cannot see half a path.
-    sigset_t block, old;
-    sigemptyset(&block);
-    sigaddset(&block, SIGINT);
-    sigprocmask(SIG_BLOCK, &block, &old);
+    qpt::SignalsBlocked blocked({SIGINT});
     std::memcpy(trap.start_host, host.c_str(), host.size() + 1);
-    int result = ::sigaction(SIGINT, &sa, nullptr) == 0 ? 0 : 1;
+    int result = qpt::install_handler(SIGINT, on_control_c) == 0 ? 0 : 1;
     trap.installed = result == 0;
-    sigprocmask(SIG_SETMASK, &old, nullptr);
     return result;
 }
 
 void on_control_c(int) {
     const BreakTrap& trap = break_trap();
-    if (trap.start_host[0]) (void)!::chdir(trap.start_host);
+    if (trap.start_host[0]) (void)qpt::change_dir_now(trap.start_host);
     qpt::restore_terminal_now();
-    const char* p = kControlC;
-    size_t left = sizeof kControlC - 1;
-    while (left > 0) {
-        ssize_t n = ::write(STDOUT_FILENO, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    ::_exit(255);
+    qpt::write_now(STDOUT_FILENO, kControlC, sizeof kControlC - 1);
+    qpt::exit_now(255);
 }
 
 }  // namespace mpick

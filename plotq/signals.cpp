@@ -1,24 +1,16 @@
 #include "plotq/signals.h"
 
 #include <csignal>
-#include <cstring>
 #include <unistd.h>
 
+#include "common/signals.h"
 #include "common/terminal_restore.h"
 #include "common/wait_seconds.h"
 
 namespace plotq {
 namespace {
 
-void write_text(const char* text) {
-    size_t n = std::strlen(text);
-    while (n > 0) {
-        ssize_t w = ::write(STDOUT_FILENO, text, n);
-        if (w <= 0) return;   // nothing more can be done inside a handler
-        text += w;
-        n -= static_cast<size_t>(w);
-    }
-}
+void write_text(const char* text) { qpt::write_now(STDOUT_FILENO, text); }
 
 }  // namespace
 
@@ -28,7 +20,7 @@ void abort_with_message(const char* message, int exit_code) {
     write_text(message);
     write_text("\n\n");
     qpt::wait_seconds(3);
-    ::_exit(exit_code);
+    qpt::exit_now(exit_code);
 }
 
 void on_break(int) { abort_with_message("Cancelled by operator", EXIT_CANCELLED); }
@@ -41,14 +33,8 @@ int set_signals() {
         void (*handler)(int);
     } const entries[] = {{SIGINT, on_break}, {SIGFPE, on_float_error}, {SIGABRT, on_abort_signal}};
     for (const Entry& e : entries) {
-        struct sigaction action {};
-        action.sa_handler = e.handler;
-        sigemptyset(&action.sa_mask);
         // One handler at a time: a second signal waits until the first ends the program.
-        sigaddset(&action.sa_mask, SIGINT);
-        sigaddset(&action.sa_mask, SIGFPE);
-        sigaddset(&action.sa_mask, SIGABRT);
-        if (::sigaction(e.number, &action, nullptr) != 0) return 1;
+        if (qpt::install_handler(e.number, e.handler, 0, {SIGINT, SIGFPE, SIGABRT}) != 0) return 1;
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "common/banner.h"
 #include "common/program_exit.h"
+#include "dos/drives.h"
 #include "dos/nofollow.h"
 #include "qlxxref/classline.h"
 #include "qlxxref/console.h"
@@ -32,6 +33,7 @@ namespace {
 }
 
 int run(int argc, char** argv) {
+    dos::init_drives_from_environment();   // a wrong QPT_DRIVES ends the run here
     static constexpr qpt::BuildStamp kStamp = qpt::make_build_stamp(__DATE__, __TIME__);
     qpt::show_version_banner(qpt::kQlxxrefBanner, "QLXXREF ", kStamp.data());
 

@@ -4,6 +4,7 @@
 
 #include "common/banner.h"
 #include "common/program_exit.h"
+#include "dos/drives.h"
 #include "dos/files.h"
 #include "savlint/checker.h"
 
@@ -81,6 +82,7 @@ int check_file(std::string_view name) {
 
 int savlint_main(int argc, char** argv, std::string_view build_stamp) {
     try {
+        dos::init_drives_from_environment();   // a wrong QPT_DRIVES ends the run here
         if (argc < 2) {
             print_usage();
             return 1;

@@ -2,11 +2,13 @@
 
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include "common/settings.h"
 #include "dos/exec.h"
 #include "dos/files.h"
+#include "dos/names.h"
 #include "screenlib/keyroutines.h"
 #include "screenlib/messages.h"
 
@@ -158,11 +160,16 @@ void show_help(const char* name, int bottom) {
 }
 
 std::string dos_shell_program() {
-    const std::string& configured = qpt::settings().shell;
-    if (!configured.empty()) return configured;
-    const char* shell = std::getenv("SHELL");
-    if (shell && *shell) return shell;
+    const qpt::Settings& s = qpt::settings();
+    if (!s.shell.empty()) return s.shell;
+    if (!s.shell_env.empty()) return s.shell_env;
     return "/bin/sh";
+}
+
+std::string bash_start_file() {
+    return std::string("# The user's own start-up file, then the DOS shell's prompt.\n"
+                       "if [ -f ~/.bashrc ]; then . ~/.bashrc; fi\n"
+                       "PS1='") + SHELL_PS1 + "'\n";
 }
 
 void run_dos_shell(KitWindow* window) {
@@ -172,15 +179,22 @@ void run_dos_shell(KitWindow* window) {
         return;
     }
     kit_clear_screen();
-    ::setenv("PROMPT", SHELL_PROMPT, 1);
-    ::setenv("PS1", SHELL_PS1, 1);
 
     std::string program = dos_shell_program();
     dos::ExecOptions options;   // the shell gets the default signal handling
+    options.set_env = {std::string("PROMPT=") + SHELL_PROMPT, std::string("PS1=") + SHELL_PS1};
+    std::vector<std::string> argv{program};
+    // bash's start-up file sets PS1 anew: it gets one that runs the user's
+    // own file and then sets the prompt.
+    std::optional<dos::TempFile> start_file;
+    if (dos::file_name_part(program) == "bash" || program.ends_with("/bash")) {
+        start_file.emplace("qpt-bashrc-", bash_start_file());
+        if (!start_file->path().empty()) argv = {program, "--rcfile", start_file->path()};
+    }
     std::string found = dos::find_program(program);
     if (kit_note_shell(found.empty() ? program : found)) options.input = dos::ChildInput::null_device;
     kit_suspend();
-    int rc = dos::run_program({program}, options);
+    int rc = dos::run_program(argv, options);
     kit_resume();
     if (rc < 0) msg_continue(MSG_SHELL_NOT_STARTED, 1);
 

@@ -35,8 +35,10 @@ inline constexpr const char* MSG_HELP_NO_LOAD = "Insufficient memory to load hel
 inline constexpr const char* MSG_SHELL_NO_MEMORY = "Cannot create DOS shell";
 inline constexpr const char* MSG_SHELL_NOT_STARTED = "Unable to create DOS shell";
 
-// The prompt settings the shell gets. PROMPT is the DOS form; PS1 shows the
-// same prompt in a POSIX shell.
+// The prompt settings the shell gets, in its environment only. PROMPT is the
+// DOS form; PS1 shows the same prompt in a POSIX shell. bash, whose start-up
+// file sets PS1 anew, starts with --rcfile and a generated file that runs the
+// user's ~/.bashrc and then sets PS1.
 inline constexpr const char* SHELL_PROMPT = "DOS Shell $p$g";
 inline constexpr const char* SHELL_PS1 = "DOS Shell ${PWD}>";
 

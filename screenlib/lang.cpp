@@ -1,6 +1,5 @@
 #include "screenlib/lang.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "common/settings.h"
@@ -14,11 +13,7 @@ LangState& lang_state() {
 }
 
 int lang_index() {
-    std::string value = qpt::settings().lang;
-    if (value.empty()) {
-        const char* env = std::getenv("LANG");
-        if (env) value = env;
-    }
+    const std::string& value = qpt::settings().language();
     static const char* const names[] = {"us", "no", "he", "sv"};
     for (int i = 0; i < 4; ++i)
         if (dos::equal_nocase(value, names[i])) return i;

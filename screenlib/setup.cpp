@@ -1,8 +1,15 @@
 #include "screenlib/setup.h"
 
+#include <new>
+
 #include "dos/drives.h"
 #include "dos/files.h"
 #include "kit/kit.h"
+#include "screenlib/help.h"
+#include "screenlib/lang.h"
+#include "screenlib/messages.h"
+#include "screenlib/screencache.h"
+#include "screenlib/screenrun.h"
 
 namespace scr {
 
@@ -11,12 +18,44 @@ LibSettings& lib_settings() {
     return settings;
 }
 
+void init_field_store() { create_field_store(); }
+
+void init_start_dir() {
+    try {
+        lib_settings().start_dir = dos::get_cwd();
+    } catch (const std::bad_alloc&) {
+        msg_continue("out of memory", MSG_FATAL);
+    }
+}
+
+void init_desc_dir(const char* dir, char separator, const char* none_dir) {
+    try {
+        std::string d = dir ? std::string(dir) : std::string(none_dir);
+        if (d.empty() || d.back() != separator) d += separator;
+        lib_settings().desc_dir = d;
+    } catch (const std::bad_alloc&) {
+        msg_continue("out of memory", MSG_FATAL);
+    }
+}
+
+void init_help_dir() { set_help_dir(lib_settings().desc_dir.c_str()); }
+
+void scr_lib_init(const char* dir) {
+    make_base_window();
+    init_field_store();
+    store_lang_index();
+    init_start_dir();
+    init_desc_dir(dir, '/', "/desc/");
+    init_help_dir();
+}
+
 int scr_lib_exit() {
     kit::kit_end();
-    const std::string& start = lib_settings().start_dir;
-    if (start.empty()) return 0;
-    dos::change_dir(start);
-    std::string store = start;
+    const LibSettings& s = lib_settings();
+    if (!s.start_dir.empty()) dos::change_dir(s.start_dir);
+    if (!s.store_path.empty()) return dos::remove_host(s.store_path) == 0 ? 0 : -1;
+    if (s.start_dir.empty()) return 0;
+    std::string store = s.start_dir;
     if (store.back() != '\\') store += '\\';
     store += FIELD_STORE_NAME;
     return dos::remove(store) == 0 ? 0 : -1;

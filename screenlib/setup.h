@@ -1,7 +1,15 @@
-// The library's set-up and shutdown. The set-up (base window, field-value
-// store, start directory, description and help directories) comes with the
-// screens; until it exists, the shutdown works from whatever has been stored
-// here, and a run that stored nothing only gets its terminal back.
+// The library's set-up and shutdown.
+//
+// The set-up shows the base window, creates the field-value store in the
+// current directory, stores the language index, remembers the current
+// directory as the start directory and settles the description directory,
+// which is the help directory too. Each step is a function of its own, so a
+// program with its own variant of the set-up (other separators, no language
+// setting) is made of the same steps and uses the same shutdown.
+//
+// The shutdown gives the terminal back, changes back to the start directory
+// (on its drive) and deletes the store where it was made. Every caller ends
+// the program or starts another one right after it.
 #pragma once
 
 #include <string>
@@ -11,23 +19,37 @@ namespace scr {
 constexpr const char* FIELD_STORE_NAME = "STRINGS.KVT";
 
 struct LibSettings {
-    // The current directory at set-up (DOS path); empty until the set-up has
-    // stored one.
+    // The current directory at set-up (DOS path, kept whole); empty until
+    // the set-up has stored one.
     std::string start_dir;
-    // Where setup_screen finds the screen files: a directory path ending in a
-    // separator, to which "i_scr%03d.dsc" is appended.
+    // Where setup_screen finds the screen files; always ends in its
+    // separator.
     std::string desc_dir = "/desc/";
-    // The host path of the field-value store as create_field_store made it;
-    // empty: no store (values of evicted screens are not kept).
+    // The host path of the field-value store as it was made; empty: no
+    // store was made.
     std::string store_path;
 };
 
 // The module's state, so a test can start from a fresh one.
 LibSettings& lib_settings();
 
+// The steps of the set-up, in the order scr_lib_init runs them.
+void init_field_store();            // the store in the current directory (none made: the run goes on)
+void init_start_dir();              // the current directory, whole
+// dir with the separator appended unless it ends in one; none_dir for none.
+void init_desc_dir(const char* dir, char separator, const char* none_dir);
+void init_help_dir();               // the description directory as help directory
+
+// The set-up: base window, store, language index (QPT_LANG, else LANG),
+// start directory, description directory (dir with "/" appended, "/desc/"
+// for none) and help directory. No memory for a directory ends the program
+// through the fatal message "out of memory".
+void scr_lib_init(const char* dir);
+
 // Gives the terminal back, changes back to the start directory and deletes
-// the field-value store there: 0, or -1 when it could not be deleted. Without
-// a stored start directory no directory is changed and nothing is deleted (0).
+// the store at the path recorded when it was made (else STRINGS.KVT in the
+// start directory): 0, or -1 when it could not be deleted. Before any
+// set-up no directory is changed and nothing is deleted (0).
 int scr_lib_exit();
 
 }  // namespace scr

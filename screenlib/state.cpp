@@ -7,6 +7,7 @@
 #include "screenlib/lang.h"
 #include "screenlib/messages.h"
 #include "screenlib/screencache.h"
+#include "screenlib/screenrun.h"
 #include "screenlib/setup.h"
 
 namespace scr {
@@ -15,6 +16,7 @@ void reset_library() {
     // States that own kit resources, which they free.
     reset_help_state();
     reset_screen_cache();
+    reset_screen_run_state();
 
     // Plain values.
     key_routine_state() = KeyRoutineState{};

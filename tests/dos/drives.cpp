@@ -72,3 +72,36 @@ TEST_F(Drives, ExactMatchWinsOverCaseFold) {
 }
 
 }  // namespace
+
+namespace {
+
+// A wrong QPT_DRIVES names its first wrong entry.
+TEST(DriveSpec, WrongEntriesAreNamed) {
+    testutil::TempDir tmp;
+    testutil::make_dirs(tmp / "d");
+    testutil::write_file(tmp / "file", "");
+    struct Case { std::string spec, error; } cases[] = {
+        {"", ""},
+        {"D=" + tmp / "d" + ";;e=" + tmp / "d" + ";", ""},
+        {"D" + tmp / "d", "QPT_DRIVES: \"D" + tmp / "d" + "\": no '=' (entries are LETTER=DIRECTORY, separated by ';')"},
+        {"1=" + tmp / "d", "QPT_DRIVES: \"1=" + tmp / "d" + "\": the drive must be one letter A to Z"},
+        {"DD=" + tmp / "d", "QPT_DRIVES: \"DD=" + tmp / "d" + "\": the drive must be one letter A to Z"},
+        {"=" + tmp / "d", "QPT_DRIVES: \"=" + tmp / "d" + "\": the drive must be one letter A to Z"},
+        {"D=", "QPT_DRIVES: \"D=\": no directory"},
+        {"C=" + tmp / "d" + ";D=rel/dir", "QPT_DRIVES: \"D=rel/dir\": the directory must be an absolute path"},
+        {"D=" + tmp / "none", "QPT_DRIVES: \"D=" + tmp / "none" + "\": no such directory"},
+        {"D=" + tmp / "file", "QPT_DRIVES: \"D=" + tmp / "file" + "\": no such directory"},
+    };
+    for (const auto& c : cases) {
+        std::array<std::string, 26> roots;
+        std::string error;
+        EXPECT_EQ(dos::parse_drive_spec(c.spec, roots, error), c.error.empty()) << c.spec;
+        EXPECT_EQ(error, c.error) << c.spec;
+    }
+    std::array<std::string, 26> roots;
+    std::string error;
+    ASSERT_TRUE(dos::parse_drive_spec("d=" + tmp / "d" + "/", roots, error));
+    EXPECT_EQ(roots[3], tmp / "d");
+}
+
+}  // namespace

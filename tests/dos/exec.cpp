@@ -158,3 +158,23 @@ TEST(RunProgram, ChildInputFromNullDevice) {
 }
 
 }  // namespace
+
+namespace {
+
+// Variables for the child reach only the child.
+TEST(RunProgram, ChildEnvironmentOnly) {
+    TempDir t;
+    ::setenv("QPT_TEST_KEPT", "kept", 1);
+    ::setenv("PS1", "program's own", 1);
+    write_script(t / "env", "printf '%s|%s|%s' \"$PS1\" \"$PROMPT\" \"$QPT_TEST_KEPT\" > \"$1\"");
+    dos::ExecOptions o;
+    o.set_env = {"PS1=child ${PWD}>", "PROMPT=$p$g"};
+    EXPECT_EQ(dos::run_program({t / "env", t / "out"}, o), 0);
+    EXPECT_EQ(testutil::read_file(t / "out"), "child ${PWD}>|$p$g|kept");
+    EXPECT_STREQ(::getenv("PS1"), "program's own");
+    EXPECT_EQ(::getenv("PROMPT"), nullptr);
+    ::unsetenv("PS1");
+    ::unsetenv("QPT_TEST_KEPT");
+}
+
+}  // namespace

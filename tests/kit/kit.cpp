@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "kit/kit.h"
+#include "tests/support/screenlog.h"
 #include "tests/support/testutil.h"
 
 using namespace kit;
@@ -31,16 +32,22 @@ TEST(Kit, KeyWaitingAndTakingDoNotLogAScreen) {
 
 namespace {
 
+// The 25 text rows and 25 attribute rows of screen `number` as logged.
 std::vector<std::string> snapshot_rows(const std::string& log, int number) {
-    std::string head = "== screen " + std::to_string(number) + " ";
-    size_t at = log.find(head);
     std::vector<std::string> rows;
-    if (at == std::string::npos) return rows;
-    size_t pos = log.find('\n', at) + 1;
-    for (int i = 0; i < 50; ++i) {
-        size_t nl = log.find('\n', pos);
-        rows.push_back(log.substr(pos, nl - pos));
-        pos = nl + 1;
+    for (const screenlog::Screen& s : screenlog::parse(log).screens()) {
+        if (s.number != number) continue;
+        rows = s.rows;
+        for (const std::vector<int>& attrs : s.attrs) {
+            std::string line;
+            char hex[4];
+            for (int a : attrs) {
+                std::snprintf(hex, sizeof hex, "%s%02X", line.empty() ? "" : " ", a);
+                line += hex;
+            }
+            rows.push_back(line);
+        }
+        break;
     }
     return rows;
 }

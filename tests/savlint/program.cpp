@@ -3,10 +3,13 @@
 
 #include <chrono>
 #include <string>
+#include <csignal>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "tests/support/testutil.h"
+#include "tests/support/tmux.h"
 
 namespace {
 
@@ -213,3 +216,64 @@ TEST_F(Program, MixedFilesGiveTheRecordedErrorFiles) {
 
 }  // namespace
 
+
+namespace {
+
+// Ctrl-C or SIGTERM during the banner's pause on a terminal: the terminal's
+// echo and line mode come back, and the signal ends the program as it would.
+TEST(BannerOnATerminal, SignalDuringThePauseGivesTheModesBack) {
+    if (testutil::Tmux::missing()) GTEST_SKIP() << "tmux is not installed";
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        TempDir t;
+        write_file(t / "plant.slv", read_file(std::string(QPT_SOURCE_DIR) + "/examples/plant.slv"));
+        testutil::Tmux tm(t / "tmux.sock");
+        auto started = tm.start("demo", 80, 25, t.path(),
+                                // The shell catches SIGINT (so it carries on after),
+                                // and savlint starts with the default handling.
+                                {"/bin/sh", "-c",
+                                 "trap true INT; stty -g > before; sh -c 'echo $$ > pid; exec \"$0\" plant' \"$0\"; "
+                                 "echo $? > rc; stty -g > after; sleep 30",
+                                 kSavlint});
+        ASSERT_EQ(started.exit_code, 0) << started.err;
+        std::string seen;
+        ASSERT_TRUE(tm.wait_for("All rights reserved.", seen)) << seen;
+        ASSERT_TRUE(testutil::wait_for_file_text(t / "pid", "\n"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));   // well inside the 2 s pause
+        if (sig == SIGINT) tm.keys({"C-c"});
+        else ::kill(std::stoi(read_file(t / "pid")), sig);
+        ASSERT_TRUE(testutil::wait_for_file_text(t / "after", "\n")) << tm.pane();
+        EXPECT_EQ(read_file(t / "after"), read_file(t / "before"));
+        EXPECT_EQ(read_file(t / "rc"), std::to_string(128 + sig) + "\n");
+        EXPECT_FALSE(testutil::file_exists(t / "SLV_ERRS")) << "the check never ran";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every program refuses a wrong QPT_DRIVES before doing anything.
+TEST(WrongDrives, ProgramsSayWhichEntryAndExit1) {
+    TempDir t;
+    write_file(t / "plant.slv", read_file(std::string(QPT_SOURCE_DIR) + "/examples/plant.slv"));
+    struct Case { std::string program, spec, message; } cases[] = {
+        {"savlint", "C", "QPT_DRIVES: \"C\": no '='"},
+        {"savlint", "D=" + t.path() + ";E=relative", "QPT_DRIVES: \"E=relative\": the directory must be an absolute path"},
+        {"qlxxref", "%=/tmp", "QPT_DRIVES: \"%=/tmp\": the drive must be one letter A to Z"},
+        {"qlxxref", "D=" + t / "none", "QPT_DRIVES: \"D=" + t / "none" + "\": no such directory"},
+    };
+    for (const auto& c : cases) {
+        testutil::RunOptions o;
+        o.cwd = t.path();
+        o.env["QPT_DRIVES"] = c.spec;
+        o.input = "3\n1\nY\n";
+        o.stdin_null = false;
+        auto r = testutil::run({std::string(QPT_BIN_DIR) + "/" + c.program, "plant"}, o);
+        EXPECT_EQ(r.exit_code, 1) << c.program << ' ' << c.spec;
+        EXPECT_EQ(r.err.find(c.message), 0u) << r.err;
+        EXPECT_FALSE(testutil::file_exists(t / "SLV_ERRS"));
+    }
+}
+
+}  // namespace

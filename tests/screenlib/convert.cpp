@@ -157,6 +157,7 @@ TEST(FieldChar, FollowsTheStoredLanguage) {
     scr::lang_state() = {};
     EXPECT_EQ(scr::is_field_char(134), 1);
     setenv("LANG", "us", 1);
+    qpt::reload_settings();
     EXPECT_EQ(scr::is_field_char(134), 1) << "read once, kept for the run";
     scr::lang_state() = {};
     EXPECT_EQ(scr::is_field_char(134), 0);

@@ -252,12 +252,35 @@ TEST_F(ShellTest, RunsTheShellAndRestoresTheScreen) {
     kit::kit_screen_cursor_get(row, col);
     EXPECT_EQ(row, 6);
     EXPECT_EQ(col, 15);
-    // Run with its name alone; the prompt settings stay for the rest of the run.
+    // Run with its name alone; the prompt settings are the child's only.
     EXPECT_EQ(testutil::read_file(tmp / "record"), "0|DOS Shell $p$g|DOS Shell ${PWD}>\n");
-    EXPECT_STREQ(std::getenv("PROMPT"), "DOS Shell $p$g");
+    EXPECT_EQ(std::getenv("PROMPT"), nullptr);
+    EXPECT_EQ(std::getenv("PS1"), nullptr);
     auto entries = log();
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries[0].line, "== shell " + tmp / "shell.sh" + " ==");
+}
+
+// bash gets a start-up file that runs the user's own and then sets the
+// prompt; the file is gone after the shell.
+TEST_F(ShellTest, BashGetsAStartFileThatSetsThePrompt) {
+    testutil::make_dirs(tmp / "bin");
+    testutil::write_file(tmp / "bin/bash", "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" > '" + tmp / "record" +
+                                              "'\ncat \"$2\" >> '" + tmp / "record" + "'\necho \"$2\" > '" +
+                                              tmp / "rcpath" + "'\n");
+    ::chmod((tmp / "bin/bash").c_str(), 0755);
+    use_shell(tmp / "bin/bash");
+    start_logged("Esc");
+    scr::run_dos_shell(nullptr);
+    EXPECT_EQ(testutil::read_file(tmp / "record"),
+              "2|--rcfile\n"
+              "# The user's own start-up file, then the DOS shell's prompt.\n"
+              "if [ -f ~/.bashrc ]; then . ~/.bashrc; fi\n"
+              "PS1='DOS Shell ${PWD}>'\n");
+    std::string rc = testutil::read_file(tmp / "rcpath");
+    ASSERT_FALSE(rc.empty());
+    rc.pop_back();
+    EXPECT_FALSE(testutil::file_exists(rc));
 }
 
 TEST_F(ShellTest, ShellThatCannotStart) {

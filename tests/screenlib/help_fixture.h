@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "screenlib/keyroutines.h"
 #include "screenlib/messages.h"
 #include "screenlib/state.h"
+#include "tests/support/screenlog.h"
 #include "tests/support/testutil.h"
 
 namespace helptest {
@@ -24,7 +24,7 @@ struct LogEntry {
     std::string line;                  // the "== ... ==" line
     int cursor_row = -1, cursor_col = -1;
     std::vector<std::string> rows;     // 25 rows, UTF-8, trailing blanks cut
-    std::vector<std::string> attrs;    // 25 rows of hex attribute bytes
+    std::vector<std::vector<int>> attr_bytes;   // 25 rows of attribute bytes
     bool is_screen() const { return !rows.empty(); }
 };
 
@@ -33,21 +33,20 @@ inline std::string rtrim(std::string s) {
     return s;
 }
 
+// The entries of the one log reader (tests/support/screenlog.h) in this
+// fixture's shape.
 inline std::vector<LogEntry> parse_log(const std::string& log) {
     std::vector<LogEntry> out;
-    std::istringstream in(log);
-    std::string line;
-    while (std::getline(in, line)) {
-        LogEntry e;
-        e.line = line;
-        if (line.rfind("== screen ", 0) == 0) {
-            size_t at = line.find("cursor ");
-            if (at != std::string::npos) std::sscanf(line.c_str() + at, "cursor %d,%d", &e.cursor_row, &e.cursor_col);
-            std::string row;
-            for (int r = 0; r < 25 && std::getline(in, row); ++r) e.rows.push_back(rtrim(row));
-            for (int r = 0; r < 25 && std::getline(in, row); ++r) e.attrs.push_back(row);
+    for (const screenlog::Entry& e : screenlog::parse(log).entries) {
+        LogEntry entry;
+        entry.line = e.line;
+        if (e.kind == screenlog::Entry::screen) {
+            entry.cursor_row = e.shot.cursor_row;
+            entry.cursor_col = e.shot.cursor_col;
+            for (int r = 0; r < static_cast<int>(e.shot.rows.size()); ++r) entry.rows.push_back(e.shot.trimmed(r));
+            entry.attr_bytes = e.shot.attrs;
         }
-        out.push_back(e);
+        out.push_back(entry);
     }
     return out;
 }
@@ -60,9 +59,7 @@ inline std::vector<LogEntry> screens(const std::vector<LogEntry>& log) {
 }
 
 // The attribute byte of a cell of a snapshot.
-inline int attr_at(const LogEntry& s, int row, int col) {
-    return std::stoi(s.attrs.at(row).substr(col * 3, 2), nullptr, 16);
-}
+inline int attr_at(const LogEntry& s, int row, int col) { return s.attr_bytes.at(row).at(col); }
 
 inline std::string repeat(const std::string& s, int n) {
     std::string out;

@@ -193,7 +193,8 @@ TEST_F(ScreenCache, EightyFirstSavedScreenEndsTheProgram) {
     }
     EXPECT_EQ(code, 1);
     EXPECT_EQ(messages(), std::vector<std::string>{"Too many screens"});
-    EXPECT_EQ(stored().size(), 640u + 80u * 4u);
+    // The fatal end runs the library's shutdown, which deletes the store.
+    EXPECT_FALSE(testutil::file_exists(store_path()));
 }
 
 TEST_F(ScreenCache, DamagedStoresAreNeitherTrustedNorOverwritten) {

@@ -1,9 +1,11 @@
-// Reading the headless backend's screen log in tests.
+// Reading the headless backend's screen log in tests: the screens and the
+// tones, over the one log reader (tests/support/screenlog.h).
 #pragma once
 
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/screenlog.h"
 
 namespace snapshot {
 
@@ -21,26 +23,10 @@ struct Log {
 };
 
 inline Log parse(const std::string& log) {
+    screenlog::Log read = screenlog::parse(log);
     Log out;
-    std::istringstream in(log);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line == "== tone ==") {
-            ++out.tones;
-            continue;
-        }
-        Screen s;
-        if (std::sscanf(line.c_str(), "== screen %*d cursor %d,%d ==", &s.cursor_row, &s.cursor_col) != 2) continue;
-        for (int r = 0; r < 25 && std::getline(in, line); ++r) s.text.push_back(line);
-        for (int r = 0; r < 25 && std::getline(in, line); ++r) {
-            std::istringstream hex(line);
-            std::vector<int> row;
-            std::string h;
-            while (hex >> h) row.push_back(std::stoi(h, nullptr, 16));
-            s.attr.push_back(row);
-        }
-        out.screens.push_back(s);
-    }
+    for (const screenlog::Screen& s : read.screens()) out.screens.push_back({s.cursor_row, s.cursor_col, s.rows, s.attrs});
+    out.tones = read.tones();
     return out;
 }
 

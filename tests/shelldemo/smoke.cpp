@@ -10,52 +10,14 @@
 #include <vector>
 
 #include "tests/support/testutil.h"
+#include "tests/support/tmux.h"
 
 namespace {
 
-class Tmux {
-public:
-    explicit Tmux(const std::string& socket) : socket_(socket) {}
-    ~Tmux() { tmux({"kill-server"}); }
+using testutil::Tmux;
+using testutil::wait_for_file_text;
 
-    testutil::RunResult tmux(std::vector<std::string> args) {
-        std::vector<std::string> argv = {"/usr/bin/env", "tmux", "-S", socket_};
-        argv.insert(argv.end(), args.begin(), args.end());
-        testutil::RunOptions options;
-        options.timeout_seconds = 20;
-        return testutil::run(argv, options);
-    }
-    std::string pane() { return tmux({"capture-pane", "-p", "-t", "demo"}).out; }
-    void keys(std::vector<std::string> keys) {
-        std::vector<std::string> args = {"send-keys", "-t", "demo"};
-        args.insert(args.end(), keys.begin(), keys.end());
-        tmux(args);
-    }
-    // Waits until the pane shows the text; the pane at the end is returned.
-    bool wait_for(const std::string& text, std::string& seen, int seconds = 10) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < until) {
-            seen = pane();
-            if (seen.find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-private:
-    std::string socket_;
-};
-
-bool wait_for_file_text(const std::string& path, const std::string& text, int seconds = 10) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-        if (testutil::file_exists(path) && testutil::read_file(path).find(text) != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
-bool tmux_missing() { return testutil::run({"/usr/bin/env", "tmux", "-V"}).exit_code != 0; }
+bool tmux_missing() { return Tmux::missing(); }
 
 // Starts shelldemo in an 80x25 tmux session in the directory, with a stand-in
 // shell, after saving the terminal's modes in modes.before. The shell runs
@@ -128,6 +90,44 @@ TEST(ShellSmoke, ShellBeforeTheFirstScreen) {
     ASSERT_TRUE(tm.wait_for("SHELL DEMO", seen)) << seen;
     tm.keys({"Escape"});
     EXPECT_TRUE(wait_for_file_text(marks, "end")) << tm.pane();
+}
+
+}  // namespace
+
+namespace {
+
+// The prompt holds with bash too, whose start-up file sets PS1 anew: the
+// user's own ~/.bashrc still runs, then the prompt is set. /bin/sh takes PS1
+// from the environment.
+TEST(ShellSmoke, PromptWithBashAndSh) {
+    if (tmux_missing()) GTEST_SKIP() << "tmux is not installed";
+    for (const char* shell : {"/bin/bash", "/bin/sh"}) {
+        SCOPED_TRACE(shell);
+        if (!testutil::file_exists(shell)) continue;
+        testutil::TempDir t;
+        testutil::write_file(t / ".bashrc", "PS1='user-prompt> '\necho user-rc-ran\n");
+        const std::string marks = t / "marks";
+        Tmux tm(t / "tmux.sock");
+        auto started = tm.start("demo", 80, 25, t.path(),
+                                {"env", "-u", "ENV", "HOME=" + t.path(), "QPT_SHELL=" + std::string(shell),
+                                 "QPT_BACKEND=terminal", std::string(QPT_BIN_DIR) + "/shelldemo", marks});
+        ASSERT_EQ(started.exit_code, 0) << started.err;
+        std::string seen;
+        ASSERT_TRUE(tm.wait_for("SHELL DEMO", seen)) << seen;
+        tm.keys({"M-x"});
+        ASSERT_TRUE(tm.wait_for("DOS Shell " + t.path() + ">", seen)) << seen;
+        EXPECT_EQ(seen.find("user-prompt>"), std::string::npos) << seen;
+        if (std::string(shell) == "/bin/bash") {
+            EXPECT_NE(seen.find("user-rc-ran"), std::string::npos) << seen;
+        }
+        tm.keys({"cd /", "Enter"});
+        ASSERT_TRUE(tm.wait_for("DOS Shell />", seen)) << seen;
+        tm.keys({"exit", "Enter"});
+        ASSERT_TRUE(wait_for_file_text(marks, "back from the shell")) << tm.pane();
+        ASSERT_TRUE(tm.wait_for("SHELL DEMO", seen)) << seen;
+        tm.keys({"Escape"});
+        EXPECT_TRUE(wait_for_file_text(marks, "end")) << tm.pane();
+    }
 }
 
 }  // namespace

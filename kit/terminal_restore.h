@@ -1,0 +1,41 @@
+// The terminal's modes as the kit found them and the bytes that undo its
+// screen, kept where a signal handler can reach them.
+//
+// The terminal backend fills this when it opens the controlling terminal
+// (the modes) and when it takes the screen over (the reset bytes: attributes
+// off, cursor on, leave the alternate screen; and the enter bytes that take
+// it over again after a stop). restore_now is what the terminal restore
+// hook, the exit handler and the kit's signal handlers call.
+#pragma once
+
+#include <cstddef>
+#include <termios.h>
+
+namespace kit::term {
+
+struct RestoreData {
+    int fd = -1;              // the controlling terminal, or -1
+    bool armed = false;       // saved holds the modes to give back
+    termios saved{};
+    char reset[256] = {};
+    size_t reset_len = 0;
+    char enter[256] = {};
+    size_t enter_len = 0;
+};
+
+RestoreData& restore_data();
+
+// Writes the reset bytes and puts the saved modes back; nothing when not
+// armed. Async-signal-safe; harmless when called again.
+void restore_now();
+
+// Writes the enter bytes (after a stop, before the screen is drawn again).
+void write_enter_bytes();
+
+// Empties the byte lists; appends one capability's bytes (dropped when they
+// do not fit).
+void clear_screen_bytes();
+void add_reset_bytes(const char* bytes);
+void add_enter_bytes(const char* bytes);
+
+}  // namespace kit::term

@@ -1,0 +1,86 @@
+#include "common/signals.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+void first(int) {}
+void second(int) {}
+void outside(int) {}
+
+qpt::SignalHandler now(int sig) {
+    struct sigaction a {};
+    ::sigaction(sig, nullptr, &a);
+    return a.sa_handler;
+}
+
+// Owners ending in order, out of order, and after someone outside the module
+// replaced the handler: a handler that is gone is never revived.
+TEST(Signals, RemovalPutsBackOnlyWhatIsStillOwned) {
+    const int sig = SIGUSR1;
+    ASSERT_TRUE(qpt::signal_is_default(sig));
+
+    ASSERT_EQ(qpt::install_handler(sig, first), 0);
+    ASSERT_EQ(qpt::install_handler(sig, second), 0);
+    EXPECT_EQ(now(sig), &second);
+    EXPECT_EQ(qpt::remove_handler(sig, second), 0);   // in order
+    EXPECT_EQ(now(sig), &first);
+    EXPECT_EQ(qpt::remove_handler(sig, first), 0);
+    EXPECT_TRUE(qpt::signal_is_default(sig));
+
+    ASSERT_EQ(qpt::install_handler(sig, first), 0);
+    ASSERT_EQ(qpt::install_handler(sig, second), 0);
+    EXPECT_EQ(qpt::remove_handler(sig, first), 0);    // out of order: the later one stays
+    EXPECT_EQ(now(sig), &second);
+    EXPECT_EQ(qpt::remove_handler(sig, second), 0);   // and puts back what the first replaced
+    EXPECT_TRUE(qpt::signal_is_default(sig));
+
+    ASSERT_EQ(qpt::install_handler(sig, first), 0);
+    std::signal(sig, outside);
+    EXPECT_EQ(qpt::remove_handler(sig, first), 0);    // not ours any more: left alone
+    EXPECT_EQ(now(sig), &outside);
+    EXPECT_EQ(qpt::remove_handler(sig, first), -1);   // never installed now
+    std::signal(sig, SIG_DFL);
+
+    {
+        qpt::ScopedHandler a(sig, first);
+        qpt::ScopedHandler b(sig, SIG_IGN);
+        EXPECT_EQ(now(sig), SIG_IGN);
+    }
+    EXPECT_TRUE(qpt::signal_is_default(sig));
+}
+
+// Installing the newest handler again adds no owner: one removal undoes it.
+TEST(Signals, InstallingAgainIsOneOwner) {
+    const int sig = SIGUSR2;
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(qpt::install_handler(sig, first), 0);
+    EXPECT_EQ(qpt::remove_handler(sig, first), 0);
+    EXPECT_TRUE(qpt::signal_is_default(sig));
+}
+
+// A stop signal delivered with its default action stops the process; on
+// continuing, the handler is back.
+TEST(Signals, RaiseAsDefaultStopsAndComesBack) {
+    static volatile sig_atomic_t stopped_and_back = 0;
+    pid_t child = ::fork();
+    if (child == 0) {
+        qpt::install_handler(SIGTSTP, [](int sig) {
+            qpt::raise_as_default(sig);
+            stopped_and_back = 1;
+        });
+        ::raise(SIGTSTP);
+        ::_exit(stopped_and_back && now(SIGTSTP) != SIG_DFL ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    ::kill(child, SIGCONT);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
