@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -210,7 +211,8 @@ void exercise(const std::string& input, int screen, const Values& defaults) {
         bool full = !header.empty() && !entry_of(header, screen) &&
                     std::none_of(header.begin(), header.end(), [](const Entry& e) { return e.empty(); });
         if (code != 1 || !full) qfuzz::property_failed("the program ended");
-        if (after != input) qfuzz::property_failed("the store changed on the way out");
+        // The fatal end's shutdown deletes the store; one still there is unchanged.
+        if (std::filesystem::exists(path) && after != input) qfuzz::property_failed("the store changed on the way out");
         return;
     }
     check_eviction(input, after, screen, typed);
