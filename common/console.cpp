@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>

@@ -10,6 +10,7 @@
 
 #include "common/program_exit.h"
 #include "common/settings.h"
+#include "dos/critical.h"
 #include "dos/names.h"
 
 namespace dos {
@@ -181,6 +182,7 @@ void init_drives_from_environment() {
     char buf[PATH_MAX];
     std::string cwd = ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string("/");
     init_drives(qpt::settings().drives, cwd);
+    init_disk_errors_from_environment();
 }
 
 int get_drive() { return ready_layer().state.current; }

@@ -7,6 +7,7 @@
 #include <map>
 #include <sys/stat.h>
 
+#include "dos/critical.h"
 #include "dos/drives.h"
 #include "dos/names.h"
 
@@ -20,12 +21,30 @@ void set_dos_time(time_t t, FindEntry& e) {
     e.date = static_cast<uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
 }
 
-FindEntry entry_of(const std::string& host, std::string name) {
+// The host call fails by the test seam's word, else as the host says.
+int seam_errno(const char* call, const std::string& path) {
+    HostFault fault = host_fault();
+    return fault ? fault(call, path) : 0;
+}
+
+int stat_entry(const std::string& host, struct stat& st) {
+    if (int e = seam_errno("stat", host)) return e;
+    if (::stat(host.c_str(), &st) == 0) return 0;
+    int e = errno;
+    if (::lstat(host.c_str(), &st) == 0) return 0;   // a dangling link
+    return e;
+}
+
+// *error is set when the entry's stat fails with a disk-level condition
+// (a vanished or refused entry is only never shown as a file).
+FindEntry entry_of(const std::string& host, std::string name, int* error = nullptr) {
     FindEntry e;
     e.name = std::move(name);
     struct stat st;
-    if (::stat(host.c_str(), &st) != 0 && ::lstat(host.c_str(), &st) != 0) {
-        e.attr = ATTR_SYSTEM;   // vanished or unreadable: never shown as a file
+    if (int err = stat_entry(host, st)) {
+        int code, action;
+        if (error && err != ENOENT && err != ENOTDIR && disk_error_of(err, -1, code, action)) *error = err;
+        e.attr = ATTR_SYSTEM;
         return e;
     }
     if (S_ISDIR(st.st_mode)) {
@@ -41,6 +60,12 @@ FindEntry entry_of(const std::string& host, std::string name) {
     return e;
 }
 
+int take_next(FindSearch& search, FindEntry& found) {
+    if (search.next >= search.entries.size()) return -1;
+    found = search.entries[search.next++];
+    return 0;
+}
+
 bool admitted(const FindEntry& e, uint8_t mask) {
     const uint8_t special = ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY;
     return (e.attr & special & ~mask) == 0;
@@ -53,6 +78,7 @@ std::vector<FindEntry> read_directory(const std::string& host_dir, bool at_root,
     int ignored;
     int& err = error ? *error : ignored;
     err = 0;
+    if ((err = seam_errno("opendir", host_dir)) != 0) return out;
     DIR* dir = ::opendir(host_dir.c_str());
     if (!dir) {
         err = errno;
@@ -66,6 +92,7 @@ std::vector<FindEntry> read_directory(const std::string& host_dir, bool at_root,
         struct dirent* d = ::readdir(dir);
         if (!d) {
             err = errno;   // 0 at the end of the directory
+            if (err == 0) err = seam_errno("readdir", host_dir);
             break;
         }
         std::string host(d->d_name);
@@ -83,7 +110,13 @@ std::vector<FindEntry> read_directory(const std::string& host_dir, bool at_root,
         FindEntry dotdot = entry_of(host_dir + "/..", "..");
         out.push_back(dotdot);
     }
-    for (const auto& [upper, host] : names) out.push_back(entry_of(host_dir + "/" + host, upper));
+    for (const auto& [upper, host] : names) {
+        out.push_back(entry_of(host_dir + "/" + host, upper, &err));
+        if (err != 0) {
+            out.clear();
+            break;
+        }
+    }
     return out;
 }
 
@@ -96,20 +129,29 @@ int find_first(std::string_view pattern, uint8_t attr, FindSearch& search, FindE
     DosPath dir;
     std::string dir_text = dir_part.empty() ? std::string(1, '.') : std::string(dir_part);
     if (dir_text.back() == ':') dir_text += '.';
-    std::string host;
-    if (!parse_path(dir_text, dir) || !resolve(dir, host)) {
+    if (!parse_path(dir_text, dir)) {
         search.error = ENOENT;
         return -1;
     }
-    for (auto& e : read_directory(host, dir.parts.empty(), &search.error))
-        if (admitted(e, attr) && wild_match(name_part, e.name)) search.entries.push_back(std::move(e));
-    return find_next(search, found);
+    // The read as one call under the critical-error handler: a retry resolves
+    // and reads the directory again.
+    auto read = [&]() {
+        search.entries.clear();
+        std::string host;
+        if (!resolve(dir, host)) return errno ? errno : ENOENT;
+        int error = 0;
+        for (auto& e : read_directory(host, dir.parts.empty(), &error))
+            if (admitted(e, attr) && wild_match(name_part, e.name)) search.entries.push_back(std::move(e));
+        return error;
+    };
+    if (directory_call(dir.drive, read, &search.error) < 0) return -1;
+    search.drive = dir.drive;
+    return take_next(search, found);
 }
 
 int find_next(FindSearch& search, FindEntry& found) {
-    if (search.next >= search.entries.size()) return -1;
-    found = search.entries[search.next++];
-    return 0;
+    if (search.drive >= 0 && directory_call(search.drive, [] { return 0; }, &search.error) < 0) return -1;
+    return take_next(search, found);
 }
 
 }  // namespace dos

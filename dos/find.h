@@ -43,6 +43,7 @@ struct FindSearch {
     std::vector<FindEntry> entries;   // the matching entries, in order
     size_t next = 0;
     int error = 0;   // after a find_first that failed: 0 nothing matches, else errno
+    int drive = -1;  // the drive searched (after a find_first that read it)
 };
 
 // Starts a search for a DOS pattern ("C:\QPT\*.LBR", "*.DBF"): 0 and the
@@ -50,7 +51,13 @@ struct FindSearch {
 // (search.error tells which).
 int find_first(std::string_view pattern, uint8_t attr, FindSearch& search, FindEntry& found);
 
-// The next entry of the search: 0, or -1 when there is none left.
+// Both run their directory read under the critical-error handler installed
+// at that moment (dos/critical.h), which may retry it, ignore its failure or
+// fail it; with none installed a failure is a plain -1.
+//
+// The next entry of the search: 0, or -1 when there is none left, or when
+// its call failed under the handler (search.error then holds the errno and
+// the search stays where it was).
 int find_next(FindSearch& search, FindEntry& found);
 
 // The visible entries of a host directory, in search order (no filtering).

@@ -6,7 +6,7 @@
 
 #include "dos/files.h"
 #include "kit/state.h"
-#include "kit/window.h"
+#include "kit/geometry.h"
 
 namespace kit {
 

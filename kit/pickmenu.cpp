@@ -7,7 +7,7 @@
 #include <new>
 
 #include "kit/state.h"
-#include "kit/window.h"
+#include "kit/geometry.h"
 
 namespace kit {
 namespace {

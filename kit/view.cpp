@@ -4,7 +4,7 @@
 
 #include "kit/pickmenu.h"
 #include "kit/state.h"
-#include "kit/window.h"
+#include "kit/geometry.h"
 
 namespace kit {
 namespace {

@@ -1,6 +1,6 @@
 // Windows that paint straight into the virtual screen: define, show with
 // save-under, hide, write, fill, paint, scroll, cursor.
-#include "kit/window.h"
+#include "kit/geometry.h"
 
 #include <algorithm>
 #include <cstdarg>

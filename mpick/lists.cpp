@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "common/little_endian.h"
 #include "common/program_exit.h"
 #include "dos/drives.h"
 #include "dos/files.h"
@@ -129,8 +130,7 @@ void MAKE_LIST_FILE(const std::string& pattern, const std::string& list_name, co
 
     std::vector<std::string> chunks;
     std::string header(DRAWING_LIST_HEADER, '\0');
-    header[0] = static_cast<char>(table.size() & 0xFF);
-    header[1] = static_cast<char>((table.size() >> 8) & 0xFF);
+    qpt::put_le16(reinterpret_cast<uint8_t*>(header.data()), static_cast<uint16_t>(table.size() & 0xFFFF));
     chunks.push_back(header);
     for (const auto& name : table) {
         std::string record(DRAWING_RECORD, '\0');

@@ -1,13 +1,17 @@
 #include "screenlib/state.h"
 
 #include "screenlib/colors.h"
+#include "screenlib/critical.h"
+#include "screenlib/filelist.h"
 #include "screenlib/help.h"
 #include "screenlib/keyline.h"
 #include "screenlib/keyroutines.h"
 #include "screenlib/lang.h"
+#include "screenlib/listpage.h"
 #include "screenlib/messages.h"
 #include "screenlib/screencache.h"
 #include "screenlib/screenrun.h"
+#include "screenlib/selector.h"
 #include "screenlib/setup.h"
 
 namespace scr {
@@ -25,6 +29,10 @@ void reset_library() {
     color_state() = ColorState{};
     lang_state() = LangState{};
     lib_settings() = LibSettings{};
+    reset_crit_err_state();
+    reset_file_list_state();
+    reset_selector_state();
+    reset_list_page_state();
 }
 
 }  // namespace scr

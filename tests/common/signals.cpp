@@ -67,6 +67,9 @@ TEST(Signals, RaiseAsDefaultStopsAndComesBack) {
     static volatile sig_atomic_t stopped_and_back = 0;
     pid_t child = ::fork();
     if (child == 0) {
+        // A group of its own whose parent is outside it: never orphaned, so
+        // the stop is not discarded however the tests were started.
+        ::setpgid(0, 0);
         qpt::install_handler(SIGTSTP, [](int sig) {
             qpt::raise_as_default(sig);
             stopped_and_back = 1;

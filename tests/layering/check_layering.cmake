@@ -4,8 +4,9 @@
 # dos under kit, kit under screenlib, screenlib under the programs; qlxxref
 # uses no kit or screen library; no program reaches another), and only dos/
 # and kit/ call the host, apart from the files in allowed_host_calls.txt.
-# PLANT checks one more file as if it stood at PLANT_AS (the tests plant a
-# breach that way). Fails with one line per breach.
+# screenlib/screenlib.h includes every header of the library. PLANT checks
+# one more file as if it stood at PLANT_AS (the tests plant a breach that
+# way). Fails with one line per breach.
 cmake_minimum_required(VERSION 3.25)
 
 set(uses_common "common")
@@ -17,7 +18,8 @@ set(uses_mpick "common;dos;kit;screenlib;mpick")
 set(uses_plotq "common;dos;kit;screenlib;plotq")
 set(uses_qlxxref "common;dos;qlxxref")
 set(uses_bench "common;dos")
-set(folders common dos kit screenlib savlint mpick plotq qlxxref bench)
+set(uses_demo "common;dos;kit;screenlib")
+set(folders common dos kit screenlib savlint mpick plotq qlxxref bench demo)
 
 # Host calls: qualified (::name or std::name) for the common names, bare for
 # names nothing else uses.
@@ -71,6 +73,15 @@ endforeach()
 if(PLANT)
   check_file("${PLANT}" "${PLANT_AS}")
 endif()
+
+# The screen library's umbrella holds every header of the library.
+file(GLOB lib_headers RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/screenlib/*.h")
+file(READ "${SOURCE_DIR}/screenlib/screenlib.h" umbrella)
+foreach(h IN LISTS lib_headers)
+  if(NOT h STREQUAL "screenlib/screenlib.h" AND NOT umbrella MATCHES "#include \"${h}\"")
+    list(APPEND breaches "screenlib/screenlib.h: does not include ${h}")
+  endif()
+endforeach()
 
 if(breaches)
   list(LENGTH breaches count)

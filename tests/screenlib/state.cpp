@@ -1,5 +1,7 @@
 #include "screenlib/state.h"
 
+#include "screenlib/screenlib.h"   // the umbrella compiles
+
 #include "screenlib/colors.h"
 #include "screenlib/keyline.h"
 #include "screenlib/lang.h"

@@ -1,4 +1,5 @@
-// Geometry helpers shared by the window, memory-file and pick-menu code.
+// Geometry helpers shared by the window, memory-file and pick-menu code:
+// areas of a window in screen coordinates and the clipped cell write.
 #pragma once
 
 #include "kit/kit.h"
