@@ -25,6 +25,7 @@ Settings read_settings() {
     }
     s.lang = env_text("QPT_LANG");
     s.shell = env_text("QPT_SHELL");
+    s.printer = env_text("QPT_PRINTER");
     s.inject_disk_error = env_text("QPT_INJECT_DISK_ERROR");
     s.lang_env = env_text("LANG");
     s.shell_env = env_text("SHELL");

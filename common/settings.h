@@ -14,6 +14,7 @@ struct Settings {
     int esc_delay_ms = 25;     // QPT_ESC_DELAY: how long a lone Esc waits for the rest of a sequence
     std::string lang;          // QPT_LANG: overrides LANG for the national letters
     std::string shell;         // QPT_SHELL: the program the DOS shell starts
+    std::string printer;       // QPT_PRINTER: a file to append to, or "|program args"
     std::string inject_disk_error;   // QPT_INJECT_DISK_ERROR: failing directory reads, for tests
 
     // Host variables the programs read.

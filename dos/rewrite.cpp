@@ -32,7 +32,10 @@ int rewrite_host_file(const std::string& host_path, const std::function<bool(std
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return -1;
     // The owner may stay ours when we may not give it away; that is no failure.
-    if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
+    // The programs never change their ids, so they are asked once.
+    static const uid_t our_uid = ::geteuid();
+    static const gid_t our_gid = ::getegid();
+    if ((st.st_uid != our_uid || st.st_gid != our_gid) && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
         // keep ours
     }
     std::FILE* out = nullptr;

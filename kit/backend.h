@@ -22,6 +22,9 @@ public:
     // Waits for a key with the screen as it stands; may end the program.
     virtual int read_key(const Screen& screen) = 0;
     virtual bool key_waiting() = 0;
+    // A key read while the screen is suspended, nothing drawn; a backend
+    // with no console of its own reads it as any key.
+    virtual int console_read_key(const Screen& screen) { return read_key(screen); }
     // A waiting key without showing the screen, or 0.
     virtual int take_key() = 0;
     virtual void tone(int frequency, int hundredths) = 0;

@@ -73,5 +73,10 @@ bool kit_key_waiting();
 // Takes a key that is waiting without showing the screen (the banner pause);
 // 0 when none is waiting.
 int kit_take_key();
+// A key read on the console while the screen is suspended (kit_suspend), as
+// after a child program's output: one key in single-key mode without echo
+// for this read only, nothing drawn, the screen left suspended. When the
+// screen is not suspended, and on the headless backend, it is kit_read_key.
+int kit_console_read_key();
 
 }  // namespace kit

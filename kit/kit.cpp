@@ -167,6 +167,14 @@ int kit_read_key_count(int* count) {
 
 bool kit_key_waiting() { return backend().key_waiting(); }
 
+int kit_console_read_key() {
+    for (;;) {
+        int key = backend().console_read_key(state().screen);
+        if (key != KIT_KEY_BREAK) return key;
+        std::raise(SIGINT);
+    }
+}
+
 int kit_take_key() {
     for (;;) {
         int key = backend().take_key();

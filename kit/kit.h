@@ -18,7 +18,8 @@
 //   is "no"); the backends draw them as their Unicode characters.
 //
 // Interface history: first version; added since: kit_take_key,
-// kit_cursor_visible, kit_cursor_current_shape, kit_window_release.
+// kit_cursor_visible, kit_cursor_current_shape, kit_window_release,
+// kit_console_read_key.
 //
 // The interface is split by concept into the headers below; this one
 // includes them all.

@@ -2,6 +2,8 @@
 // through a window's view.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <new>
 
 #include "dos/files.h"
@@ -52,28 +54,63 @@ int mf_rd(const char* dos_path, KitMemFile* mf) {
     }
     for (auto& row : mf->text) row.clear();
     mf->filled = 0;
+    const bool strict = s.mf_read_mode & 1;
+    const size_t width = static_cast<size_t>(mf->cols);
+    // The line being read: its first `width` characters, and its length
+    // with the tabs expanded (which may run past the width).
     std::string line;
-    bool strict = s.mf_read_mode & 1;
+    line.reserve(std::min<size_t>(width, 4096));
+    size_t length = 0;
     bool too_long = false;
-    int ch;
-    auto store = [&] {
-        if (static_cast<int>(line.size()) > mf->cols) {
-            if (strict) too_long = true;
-            line.resize(static_cast<size_t>(mf->cols));
-        }
-        mf->text[static_cast<size_t>(mf->filled++)] = line;
-        line.clear();
+    auto add = [&](const char* p, size_t n) {
+        if (length < width) line.append(p, std::min(n, width - length));
+        length += n;
     };
-    while (mf->filled < mf->rows && !too_long && (ch = std::fgetc(f)) != EOF) {
-        if (ch == '\n') {
+    auto store = [&] {
+        if (length > width && strict) too_long = true;
+        mf->text[static_cast<size_t>(mf->filled++)].assign(line);   // exact size, the buffer kept
+        line.clear();
+        length = 0;
+    };
+    // A run without line feeds or tabs: its CRs are dropped.
+    auto add_run = [&](const char* p, const char* e) {
+        while (p < e && length <= width) {
+            const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(e - p)));
+            const char* stop = cr ? cr : e;
+            add(p, static_cast<size_t>(stop - p));
+            p = stop + 1;
+        }
+    };
+    static constexpr size_t kBlock = 64 * 1024;
+    std::unique_ptr<char[]> block(new char[kBlock]);
+    static const char blanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    size_t n = 0;
+    while (mf->filled < mf->rows && !too_long && (n = std::fread(block.get(), 1, kBlock, f)) > 0) {
+        const char* p = block.get();
+        const char* const end = p + n;
+        while (p < end && mf->filled < mf->rows && !too_long) {
+            const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+            const char* stop = lf ? lf : end;
+            // A lone CR is rare (text mode has taken those before LFs).
+            const bool has_cr = std::memchr(p, '\r', static_cast<size_t>(stop - p)) != nullptr;
+            // Past the width nothing more of the line is kept.
+            while (p < stop && length <= width) {
+                const char* tab = static_cast<const char*>(std::memchr(p, '\t', static_cast<size_t>(stop - p)));
+                const char* run_end = tab ? tab : stop;
+                if (has_cr)
+                    add_run(p, run_end);
+                else
+                    add(p, static_cast<size_t>(run_end - p));
+                if (!tab) break;
+                add(blanks, 8 - length % 8);
+                p = tab + 1;
+            }
+            if (!lf) break;
             store();
-        } else if (ch == '\t') {
-            line.append(8 - line.size() % 8, ' ');
-        } else if (ch != '\r') {
-            line += static_cast<char>(ch);
+            p = lf + 1;
         }
     }
-    if (!line.empty() && mf->filled < mf->rows && !too_long) store();
+    if (length > 0 && mf->filled < mf->rows && !too_long) store();
     bool read_error = std::ferror(f);
     std::fclose(f);
     if (read_error || too_long) {

@@ -65,21 +65,27 @@ bool drawing_is_sound(long bytes_read) {
 
 bool read_drawing(std::FILE* f, const std::string& path) {
     DrawingState& s = drawing_state();
-    s.image.fill(0);
-    s.record_end = DRAWING_HEADER_WORDS + 1;
-    s.frame_known = false;
-    s.raw_bytes = 0;
-    s.whole_file = false;
-    const unsigned char* bytes = s.raw.data();
     long n = 0;
+    bool whole = false;
     if (f && std::fseek(f, 0, SEEK_SET) == 0) {
         n = static_cast<long>(std::fread(s.raw.data(), 1, s.raw.size(), f));
         if (std::ferror(f)) n = 0;
-        else s.whole_file = std::feof(f) != 0;
+        else whole = std::feof(f) != 0;
     }
+    return load_drawing(s.raw.data(), n, whole, path);
+}
+
+bool load_drawing(const unsigned char* bytes, long n, bool whole_file, const std::string& path) {
+    DrawingState& s = drawing_state();
+    n = std::clamp(n, 0L, static_cast<long>(s.raw.size()));
+    if (bytes != s.raw.data()) std::copy(bytes, bytes + n, s.raw.begin());
+    s.image.fill(0);
+    s.record_end = DRAWING_HEADER_WORDS + 1;
+    s.frame_known = false;
     s.raw_bytes = n;
+    s.whole_file = whole_file;
     for (long k = 0; 2 * k + 1 < n; ++k)
-        s.image[k] = qpt::get_le16s(bytes + 2 * k);
+        s.image[k] = qpt::get_le16s(s.raw.data() + 2 * k);
     if (!drawing_is_sound(n)) {
         s.image.fill(0);
         log_message("Damaged drawing %s ... skipping\n", path.c_str());
@@ -172,25 +178,24 @@ int write_back_bytes() { return (drawing_state().record_end / 256 + 1) * WRITE_B
 
 namespace {
 
-// The write-back through rewrite_host_file; the old tail comes from the bytes
-// read where they are known to be all of it, else from the file.
-void write_back(std::FILE* old, const std::string& path, const std::string& host, bool tail_from_read) {
+// The image's write-back blocks, then the old content's bytes behind them:
+// those of head (the old content's first bytes), and unless head_is_all the
+// old file's behind head, read through old.
+void write_back(const unsigned char* head, long head_bytes, bool head_is_all, std::FILE* old,
+                const std::string& path, const std::string& host) {
     const int n = write_back_bytes();
     const DrawingState& s = drawing_state();
     int rc = host.empty() ? -1 : dos::rewrite_host_file(host, [&](std::FILE* out) {
         std::vector<unsigned char> bytes(static_cast<size_t>(n));
         for (int k = 0; k < n / 2; ++k) qpt::put_le16(bytes.data() + 2 * k, static_cast<uint16_t>(s.image[k]));
         if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) return false;
-        // The old file's bytes behind the written blocks stay.
         long from = n;
-        if (tail_from_read) {
-            if (from < s.raw_bytes) {
-                size_t len = static_cast<size_t>(s.raw_bytes - from);
-                if (std::fwrite(s.raw.data() + from, 1, len, out) != len) return false;
-                from = s.raw_bytes;
-            }
-            if (s.whole_file) return true;
+        if (from < head_bytes) {
+            size_t len = static_cast<size_t>(head_bytes - from);
+            if (std::fwrite(head + from, 1, len, out) != len) return false;
+            from = head_bytes;
         }
+        if (head_is_all) return true;
         if (!old || std::fseek(old, from, SEEK_SET) != 0) return false;
         char buf[8192];
         size_t got;
@@ -207,11 +212,26 @@ void write_back(std::FILE* old, const std::string& path, const std::string& host
 }  // namespace
 
 void write_drawing_back(std::FILE* old, const std::string& path) {
-    write_back(old, path, dos::host_path(path), false);
+    write_back(nullptr, 0, false, old, path, dos::host_path(path));
 }
 
 void write_drawing_back(std::FILE* old, const std::string& path, const std::string& host) {
-    write_back(old, path, host, true);
+    const DrawingState& s = drawing_state();
+    write_back(s.raw.data(), s.raw_bytes, s.whole_file, old, path, host);
+}
+
+void write_drawing_back(const std::vector<unsigned char>& head, bool head_is_all, std::FILE* old,
+                        const std::string& path, const std::string& host) {
+    write_back(head.data(), static_cast<long>(head.size()), head_is_all, old, path, host);
+}
+
+std::vector<unsigned char> written_head() {
+    const DrawingState& s = drawing_state();
+    const int n = write_back_bytes();
+    std::vector<unsigned char> head(static_cast<size_t>(std::max<long>(n, s.raw_bytes)));
+    for (int k = 0; k < n / 2; ++k) qpt::put_le16(head.data() + 2 * k, static_cast<uint16_t>(s.image[k]));
+    if (n < s.raw_bytes) std::copy(s.raw.begin() + n, s.raw.begin() + s.raw_bytes, head.begin() + n);
+    return head;
 }
 
 bool append_record(const int16_t* words, int n) {

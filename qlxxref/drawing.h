@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qlx {
 
@@ -72,6 +73,9 @@ inline int record_end() { return drawing_state().record_end; }
 // with the path and gives false; the record end is then that of an empty
 // drawing. On success the record end is 128 + word 5.
 bool read_drawing(std::FILE* f, const std::string& path);
+// read_drawing for bytes held in memory: the first n bytes of the drawing (n
+// at most DRAWING_IMAGE_BYTES), whole_file when they are all of it.
+bool load_drawing(const unsigned char* bytes, long n, bool whole_file, const std::string& path);
 
 // The same check on the image as it stands, without a message: true when the
 // header and the records are sound for the given number of bytes read.
@@ -126,6 +130,17 @@ void write_drawing_back(std::FILE* old, const std::string& path);
 // The same for the drawing read_drawing read last through old, at a host path
 // the caller has resolved: the old bytes it read are not read again.
 void write_drawing_back(std::FILE* old, const std::string& path, const std::string& host);
+
+// The first bytes of the drawing as write_drawing_back would leave it (the
+// image's write-back blocks, then the bytes read behind them): a drawing
+// whose rewrite waits is held as these, the file's bytes behind them being
+// the old file's.
+std::vector<unsigned char> written_head();
+// The write-back of the image over a drawing whose old content is `head`
+// (held by an earlier written_head) and, unless head_is_all, the bytes of
+// old behind it. Failure as write_drawing_back.
+void write_drawing_back(const std::vector<unsigned char>& head, bool head_is_all, std::FILE* old,
+                        const std::string& path, const std::string& host);
 
 // Appends a record of n words at the first free word; false (nothing changed)
 // when word 5 would pass MAX_RECORD_AREA.

@@ -1,8 +1,10 @@
 #include "qlxxref/resolve.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "dos/files.h"
+#include "dos/rewrite.h"
 #include "qlxxref/classline.h"
 #include "qlxxref/drawing.h"
 #include "qlxxref/log.h"
@@ -173,6 +175,85 @@ bool is_partner(int pass, int class_o, int class_i, std::string_view out_path, s
     return !same && class7_in_module_cached(desc, out_path) == 0;
 }
 
+namespace {
+
+// The drawing for a pass: read from its file, or taken from what pass 1 left
+// of it in memory (in pass 2, or in pass 1 for a drawing two fileinfo records
+// name). old is the open drawing when its file is needed (for reading, or for
+// the bytes behind what is held).
+struct PassDrawing {
+    std::string host;
+    std::FILE* old = nullptr;
+    HeldDrawing* held = nullptr;
+    ~PassDrawing() {
+        if (old) std::fclose(old);
+    }
+};
+
+// Opens the drawing of a fileinfo record for a pass: false after the
+// "Error opening" report (the drawing is passed over). The host path is
+// resolved once, in the pass that first opens the drawing.
+bool open_for_pass(int32_t fi, const std::string& path, PassDrawing& d) {
+    ResolveState& s = resolve_state();
+    auto known = s.host_of.find(fi);
+    d.host = known != s.host_of.end() ? known->second : dos::host_path(path);
+    if (known == s.host_of.end() && !d.host.empty()) s.host_of.emplace(fi, d.host);
+    auto it = d.host.empty() ? s.held.end() : s.held.find(d.host);
+    if (it != s.held.end()) {
+        d.held = &it->second;
+        if (d.held->head_is_all) return true;
+        d.old = dos::fopen_host(d.host, "rb");
+    } else {
+        d.old = d.host.empty() ? nullptr : dos::fopen_host(d.host, "r+b");
+    }
+    if (!d.old) {
+        log_message("Error opening %s in resolve .. skipping\n", path.c_str());
+        return false;
+    }
+    // The drawing is read whole in one go; a stream buffer would only cost a
+    // probe of the descriptor.
+    std::setvbuf(d.old, nullptr, _IONBF, 0);
+    return true;
+}
+
+// What pass 1 leaves of the drawing in memory: its first bytes as a rewrite
+// now would leave them. A drawing taken from memory keeps what lay behind
+// those bytes there.
+void hold_drawing(const std::string& path, PassDrawing& d) {
+    std::vector<unsigned char> head = written_head();
+    bool head_is_all = drawing_state().whole_file;
+    if (d.held) {
+        if (head.size() < d.held->head.size())
+            head.insert(head.end(), d.held->head.begin() + static_cast<long>(head.size()), d.held->head.end());
+        head_is_all = d.held->head_is_all;
+    }
+    resolve_state().held[d.host] = HeldDrawing{path, d.host, std::move(head), head_is_all};
+}
+
+}  // namespace
+
+// When the run ends early each drawing is left whole with the passes it went
+// through, as if each pass had rewritten it.
+void write_held_drawings() {
+    for (const auto& [host, h] : resolve_state().held) {
+        int rc = dos::rewrite_host_file(h.host, [&](std::FILE* out) {
+            if (std::fwrite(h.head.data(), 1, h.head.size(), out) != h.head.size()) return false;
+            if (h.head_is_all) return true;
+            std::FILE* old = dos::fopen_host(h.host, "rb");
+            if (!old) return false;
+            bool ok = std::fseek(old, static_cast<long>(h.head.size()), SEEK_SET) == 0;
+            char buf[8192];
+            size_t got;
+            while (ok && (got = std::fread(buf, 1, sizeof buf, old)) > 0) ok = std::fwrite(buf, 1, got, out) == got;
+            ok = ok && !std::ferror(old);
+            std::fclose(old);
+            return ok;
+        });
+        if (rc != 0) log_message("Error writing %s ... Exiting\n", h.path.c_str());
+    }
+    resolve_state().held.clear();
+}
+
 void resolve_pass(int pass, bool verbose) {
     log_message("Performing resolve pass # %d\n", pass);
     ResolveState& s = resolve_state();
@@ -181,19 +262,16 @@ void resolve_pass(int pass, bool verbose) {
         int32_t next = info.next;
         std::string path(f_name_text(info));
         log_message("Resolving drawing %s\n", path.c_str());
-        // Resolved once for the open and the rewrite.
-        std::string host = dos::host_path(path);
-        std::FILE* f = host.empty() ? nullptr : dos::fopen_host(host, "r+b");
-        if (!f) {
-            log_message("Error opening %s in resolve .. skipping\n", path.c_str());
+        PassDrawing d;
+        if (!open_for_pass(fi, path, d)) {
             fi = next;
             continue;
         }
-        // The drawing is read whole in one go; a stream buffer would only
-        // cost a probe of the descriptor.
-        std::setvbuf(f, nullptr, _IONBF, 0);
-        if (!read_drawing(f, path)) {
-            std::fclose(f);
+        bool sound = d.held ? load_drawing(d.held->head.data(),
+                                           std::min<long>(static_cast<long>(d.held->head.size()), DRAWING_IMAGE_BYTES),
+                                           d.held->head_is_all && d.held->head.size() < DRAWING_IMAGE_BYTES, path)
+                            : read_drawing(d.old, path);
+        if (!sound) {
             fi = next;
             continue;
         }
@@ -207,15 +285,26 @@ void resolve_pass(int pass, bool verbose) {
         DrawingWalk walk;
         resolve_outputs(pass, verbose, info, path, walk);
         resolve_inputs(pass, verbose, info, path, walk);
-        write_drawing_back(f, path, host);
-        std::fclose(f);
+        if (pass == 1) {
+            hold_drawing(path, d);  // written once, with pass 2's changes
+        } else if (d.held) {
+            write_drawing_back(d.held->head, d.held->head_is_all, d.old, path, d.host);
+            s.held.erase(d.host);
+        } else {
+            write_drawing_back(d.old, path, d.host);
+        }
         fi = next;
     }
 }
 
 void resolve_references(bool verbose) {
-    resolve_pass(1, verbose);
-    resolve_pass(2, verbose);
+    try {
+        resolve_pass(1, verbose);
+        resolve_pass(2, verbose);
+    } catch (...) {
+        write_held_drawings();
+        throw;
+    }
 }
 
 }  // namespace qlx

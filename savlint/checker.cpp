@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dos/files.h"
+#include "savlint/acceptor.h"
 
 namespace slv {
 namespace {
@@ -197,6 +198,7 @@ int build_slv_definitions() {
         ++start;   // past the null slot that ends this list
     }
     fb::fb_state().fb_print_errors = 0;
+    st.plain = result == 0 ? plain_rules(st.slv_rec_defs) : PlainRules{};
     return result;
 }
 
@@ -244,6 +246,12 @@ int check_slv_record(std::FILE* file, slv_record& record, slv_check_result& resu
     CheckerState& st = checker_state();
     fb::FbState& fbs = fb::fb_state();
     if (!st.built && build_slv_definitions() == 0) st.built = true;
+    if (st.built && fbs.fast_paths && st.plain.usable && accept_plain_record(file, st.plain, record)) {
+        ++st.accepted;
+        result.line_no = fbs.fb_line_no;
+        result.ok = 1;
+        return 0;
+    }
     int r = 0;
     if (st.built) r = fb::get_input_rec(st.record, SLV_MAX_RECORD, st.slv_rec_defs[0].def, file, 1);
     if (st.built && r == -1) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "savlint/acceptor.h"
 #include "savlint/fieldbuilder/fbldr.h"
 
 namespace slv {
@@ -51,6 +52,8 @@ struct CheckerState {
     bool built = false;
     RecordDefinition slv_rec_defs[3];   // L/S, V, D
     char record[SLV_MAX_RECORD + 1] = {};
+    PlainRules plain;    // the acceptor's rules, read from the definitions when they are built
+    long accepted = 0;   // records the plain-record acceptor took (for tests and measurements)
 };
 
 CheckerState& checker_state();

@@ -1,17 +1,19 @@
 #include "savlint/program.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "common/banner.h"
 #include "common/program_exit.h"
 #include "dos/drives.h"
 #include "dos/files.h"
+#include "kit/kit.h"
+#include "savlint/interactive.h"
 #include "savlint/checker.h"
 
 namespace slv {
 namespace {
-
-constexpr const char* kErrorFile = "SLV_ERRS";
 
 void print_usage() {
     std::fputs("\nSyntax: savlint filename[.slv]\n", stdout);
@@ -43,9 +45,15 @@ void show_error_file() {
 
 }  // namespace
 
-int check_file(std::string_view name) {
+ErrorFileOutcome write_error_file(std::string_view name) {
+    ErrorFileOutcome outcome;
+    errno = 0;
     std::FILE* errs = dos::fcreate_no_follow(kErrorFile, "w+t");
-    if (!errs) return 0;
+    if (!errs) {
+        outcome.result = ErrorFileResult::cannot_create;
+        outcome.error = errno;
+        return outcome;
+    }
     std::FILE* in = fopen_default_ext(name, "slv", "rt");
     if (!in) {
         std::fputs("Couldn't find that SLV file\n", errs);
@@ -72,8 +80,19 @@ int check_file(std::string_view name) {
     // A list that could not be written whole must not pass for a result.
     bool written = !std::ferror(errs);
     if (std::fclose(errs) != 0) written = false;
+    outcome.result = written ? ErrorFileResult::written : ErrorFileResult::incomplete;
+    return outcome;
+}
+
+int check_file(std::string_view name) {
+    const ErrorFileOutcome outcome = write_error_file(name);
+    if (outcome.result == ErrorFileResult::cannot_create) {
+        std::fprintf(stderr, "Cannot create %s: %s\n", kErrorFile,
+                     outcome.error ? std::strerror(outcome.error) : "unknown error");
+        return 1;
+    }
     show_error_file();
-    if (!written) {
+    if (outcome.result == ErrorFileResult::incomplete) {
         std::fprintf(stderr, "\nError writing %s: the list of faulty records is incomplete\n", kErrorFile);
         return 1;
     }
@@ -82,6 +101,7 @@ int check_file(std::string_view name) {
 
 int savlint_main(int argc, char** argv, std::string_view build_stamp) {
     try {
+        kit::kit_start();   // touches no terminal: the command line never draws
         dos::init_drives_from_environment();   // a wrong QPT_DRIVES ends the run here
         if (argc < 2) {
             print_usage();
@@ -92,10 +112,7 @@ int savlint_main(int argc, char** argv, std::string_view build_stamp) {
             print_help();
             return 2;
         }
-        if (!arg.empty() && arg[0] == '#') {
-            std::fputs("savlint: the interactive mode (#) is not available yet\n", stderr);
-            return 1;
-        }
+        if (!arg.empty() && arg[0] == '#') return run_interactive();
         qpt::show_version_banner(qpt::kSavlintBanner, " SAVLINT ", build_stamp);
         return check_file(arg);
     } catch (const qpt::ProgramExit& e) {

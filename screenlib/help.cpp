@@ -2,6 +2,9 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -67,7 +70,7 @@ int read_into(const std::string& path, KitMemFile* mf) {
 KitMemFile* load_named(const std::string& path, bool& opened) {
     std::int32_t lines = 0;
     int width = 0;
-    opened = count_text_lines(path.c_str(), lines, width) != 0;
+    opened = count_text_lines(path.c_str(), lines, width, HELP_MAX_LINES + 1) != 0;
     if (!opened) return nullptr;
     if (lines >= 1 && lines <= HELP_MAX_LINES && width >= 1) {
         KitMemFile* mf = mf_def(lines, width);
@@ -114,22 +117,36 @@ void set_help_dir(const char* dir) {
 
 const std::string& help_dir() { return state().help_dir; }
 
-int count_text_lines(const char* file_name, std::int32_t& lines, int& width) {
+int count_text_lines(const char* file_name, std::int32_t& lines, int& width, std::int32_t stop_after) {
     std::FILE* f = dos::fopen(file_name ? file_name : "", "rb");
     if (!f) return 0;
     std::int32_t count = 0;
-    long widest = 0;
-    long column = 0;
-    int c;
-    while ((c = std::getc(f)) != EOF) {
-        if (c == '\n') {
-            if (count < INT32_MAX) ++count;
+    long long widest = 0;
+    long long column = 0;
+    static constexpr std::size_t kBlock = 64 * 1024;
+    std::unique_ptr<char[]> block(new char[kBlock]);
+    std::size_t n;
+    while (count < stop_after && (n = std::fread(block.get(), 1, kBlock, f)) > 0) {
+        const char* p = block.get();
+        const char* const end = p + n;
+        while (p < end) {
+            const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            const char* stop = lf ? lf : end;
+            while (p < stop) {
+                const char* tab = static_cast<const char*>(std::memchr(p, '\t', static_cast<std::size_t>(stop - p)));
+                if (!tab) {
+                    column += stop - p;
+                    break;
+                }
+                column += tab - p;
+                column = column + 9 - column % 8;
+                p = tab + 1;
+            }
+            if (!lf) break;
             if (column > widest) widest = column;
             column = 0;
-        } else if (c == '\t') {
-            column = column + 9 - column % 8;
-        } else {
-            ++column;
+            p = lf + 1;
+            if (++count >= stop_after) break;
         }
     }
     std::fclose(f);

@@ -64,8 +64,10 @@ const std::string& help_dir();
 // of its widest line: every byte before the line feed counts, the carriage
 // return too, and a tab moves column c to c + 9 - (c mod 8). A last line
 // without a line feed is neither counted nor measured. 1, or 0 when the file
-// cannot be opened.
-int count_text_lines(const char* file_name, std::int32_t& lines, int& width);
+// cannot be opened. The count stops at stop_after line feeds (for a caller
+// that refuses more anyway).
+int count_text_lines(const char* file_name, std::int32_t& lines, int& width,
+                     std::int32_t stop_after = INT32_MAX);
 
 // Shows the help file (in the help directory; null: default.hlp) in the
 // bottom help window when bottom is non-zero, else in the top one, until Esc.

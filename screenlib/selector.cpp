@@ -155,29 +155,29 @@ int load_directories(const std::string& path, const std::string& pattern, bool i
         dirs.head = dir->next;
         if (dirs.head) dirs.head->prev = nullptr;
         dir->next = nullptr;
+        // The directory's node is held until the list takes it: a disk error
+        // in the read below may end the program (exit 255).
+        ListHolder current;
+        current.head = dir;
         std::string full = directory_path(search, dir->name);
         if (static_cast<int>(full.size()) > SELECTOR_PATH_MAX) {
             if (interactive) message_with(MSG_SUBDIR_TOO_LONG, dir->name, MSG_WAIT);
             else too_long = true;
-            delete dir;
             continue;
         }
         dir->dir_text = copy_dir_text(full);
-        if (!dir->dir_text) {
-            delete dir;
-            return RESULT_NO_MEMORY;
-        }
+        if (!dir->dir_text) return RESULT_NO_MEMORY;
         set_flag_bit(&dir->flags, FLAG_DIR_START);
         std::string file_search = full + "\\" + pattern;
         ListHolder files;
         int count = read_dir_list(&files.head, &files.tail, file_search, LIST_FILES);
         if (count < 0) {
-            delete dir;
             if (count == RESULT_NO_MEMORY) return RESULT_NO_MEMORY;
             continue;
         }
         files.tail = sort_file_run(&files.head);
         int added = 0;
+        current.release();
         if (merge_directory_run(dir, files, count, interactive, added) != 0) return RESULT_NO_MEMORY;
         any = true;
         added_total += added;

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/support/testutil.h"
@@ -155,6 +156,76 @@ TEST(RunProgram, ChildInputFromNullDevice) {
     ::close(saved);
     EXPECT_EQ(from_null, 0);
     EXPECT_EQ(inherited, 1);
+}
+
+TEST(RunProgramFile, TakesTheFileAsGivenWithAnotherArgvZero) {
+    TempDir t;
+    write_script(t / "prog", "printf '[%s]' \"$0\" \"$@\" > \"$(dirname \"$0\")/args\" 2>/dev/null; "
+                             "printf '[%s]' \"$@\" > '" + t / "args" + "'; exit 7");
+    // The script's $0 is the file sh was given; the arguments are ours exactly.
+    EXPECT_EQ(dos::run_program_file(t / "prog", {"PAGEOUT", "A\\B.DBF  ", "c:\\x y"}), 7);
+    EXPECT_EQ(testutil::read_file(t / "args"), "[A\\B.DBF  ][c:\\x y]");
+
+    // Only the standard streams, when asked (ls opens its own directory as 3).
+    write_script(t / "fds", "exec ls /proc/self/fd > '" + t / "fds.txt" + "'");
+    int spare = ::open("/dev/null", O_RDONLY);   // no close-on-exec
+    dos::ExecOptions only;
+    only.only_standard_streams = true;
+    EXPECT_EQ(dos::run_program_file(t / "fds", {"fds"}, only), 0);
+    EXPECT_EQ(testutil::read_file(t / "fds.txt"), "0\n1\n2\n3\n");
+    EXPECT_EQ(dos::run_program_file(t / "fds", {"fds"}), 0);
+    EXPECT_NE(testutil::read_file(t / "fds.txt").find(std::to_string(spare) + "\n"), std::string::npos);
+    ::close(spare);
+
+    errno = 0;
+    EXPECT_EQ(dos::run_program_file(t / "missing", {"PX"}), -1);
+    EXPECT_EQ(errno, ENOENT);
+    write_script(t / "plain", "exit 0", 0644);
+    EXPECT_EQ(dos::run_program_file(t / "plain", {"PX"}), -1);
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(dos::run_program_file(t / "prog", {}), -1);
+}
+
+TEST(ReplaceProgram, StartsCleanOrLeavesTheProcessAsItWas) {
+    TempDir t;
+    write_script(t / "hub", "printf '[%s]' \"$@\"; grep -E '^Sig(Blk|Ign)' /proc/$$/status | tr '\\t\\n' '  '; "
+                            "exec ls /proc/self/fd");
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(fds[1], STDOUT_FILENO);
+        ::close(fds[0]);
+        int spare = ::open("/dev/null", O_RDONLY);   // no close-on-exec
+        ::signal(SIGTERM, SIG_IGN);
+        sigset_t block;
+        sigemptyset(&block);
+        sigaddset(&block, SIGUSR1);
+        ::sigprocmask(SIG_BLOCK, &block, nullptr);
+        // A failed replacement changes nothing.
+        if (dos::replace_program(t / "missing", {"HUB", "util"}) != -1 || errno != ENOENT) ::_exit(90);
+        if (::fcntl(spare, F_GETFD) != 0 || ::signal(SIGTERM, SIG_IGN) != SIG_IGN) ::_exit(91);
+        sigset_t now;
+        ::sigprocmask(SIG_BLOCK, nullptr, &now);
+        if (!sigismember(&now, SIGUSR1)) ::_exit(92);
+        dos::replace_program(t / "hub", {"HUB", "util"});
+        ::_exit(93);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buf[512];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    // ls opens its own directory descriptor: 3 is that one, nothing above it.
+    EXPECT_EQ(out.substr(0, 6), "[util]");
+    EXPECT_EQ(out.substr(out.rfind(' ') + 1), "0\n1\n2\n3\n") << out;
+    EXPECT_NE(out.find("SigBlk: 0000000000000000"), std::string::npos) << out;
+    EXPECT_NE(out.find("SigIgn: 0000000000000000"), std::string::npos) << out;
 }
 
 }  // namespace

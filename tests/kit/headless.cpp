@@ -121,3 +121,16 @@ TEST(Headless, KeyScriptFileMustBeASmallRegularFile) {
     ASSERT_TRUE(read_key_script_file(tmp / "keys", script, why));
     EXPECT_EQ(script, "Esc\n");
 }
+
+TEST(Headless, ConsoleKeyReadIsAnyKeyRead) {
+    // Suspended or not, the headless console read takes the next scripted
+    // key and logs the screen as it stands.
+    kit::kit_test_start("\"q\" Esc");
+    kit::kit_suspend();
+    EXPECT_EQ(kit::kit_console_read_key(), 'q');
+    kit::kit_resume();
+    EXPECT_EQ(kit::kit_console_read_key(), kit::KEY_ESC);
+    const std::string log = kit::kit_test_log();
+    EXPECT_EQ(log.find("== screen 1 "), 0u);
+    EXPECT_NE(log.find("== screen 2 "), std::string::npos);
+}

@@ -90,3 +90,32 @@ TEST_F(MemFile, ViewShowsThePartFromTheOrigin) {
     EXPECT_EQ(kit_mf_show(none, 0, 0), 0);
     kit_mf_free(mf);
 }
+
+// Lines and tabs that straddle the reader's blocks, cut rows, Ctrl-Z and a
+// lone CR: the rows must be what a character-at-a-time reading gives.
+TEST_F(MemFile, BlockReadingKeepsTheLineRules) {
+    std::string text;
+    std::vector<std::string> want;
+    for (int i = 0; i < 40; ++i) {
+        std::string raw(static_cast<size_t>(7000 + i * 13), static_cast<char>('a' + i % 26));
+        raw[static_cast<size_t>(i * 97 % 6000)] = '\t';
+        raw[static_cast<size_t>(100 + i)] = '\r';   // a lone CR is dropped
+        text += raw + (i % 2 ? "\r\n" : "\n");
+        std::string row;
+        for (char c : raw) {
+            if (c == '\t') row.append(8 - row.size() % 8, ' ');
+            else if (c != '\r') row += c;
+        }
+        want.push_back(row.substr(0, 9000));
+    }
+    testutil::write_file(tmp / "c/BIG.TXT", text + "tail\x1a" "after\nmore\n");
+    KitMemFile* mf = mf_def(50, 9000);
+    unsigned keep = kit_mf_read_mode();
+    kit_mf_read_mode() = 0;
+    ASSERT_EQ(mf_rd("BIG.TXT", mf), 1);
+    kit_mf_read_mode() = keep;
+    ASSERT_EQ(mf->filled, 41);   // the text ends at the Ctrl-Z
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(mf->text[static_cast<size_t>(i)], want[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(mf->text[40], "tail");
+    kit_mf_free(mf);
+}

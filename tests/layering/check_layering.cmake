@@ -2,7 +2,8 @@
 #   -DSOURCE_DIR=<tree> [-DPLANT=<file> -DPLANT_AS=<path in the tree>]
 # A folder includes headers only of the folders it may use (common under dos,
 # dos under kit, kit under screenlib, screenlib under the programs; qlxxref
-# uses no kit or screen library; no program reaches another), and only dos/
+# uses no kit or screen library; no program reaches another; a benchmark may
+# drive the kit and the screen library), and only dos/
 # and kit/ call the host, apart from the files in allowed_host_calls.txt.
 # screenlib/screenlib.h includes every header of the library. PLANT checks
 # one more file as if it stood at PLANT_AS (the tests plant a breach that
@@ -17,7 +18,7 @@ set(uses_savlint "common;dos;kit;screenlib;savlint")
 set(uses_mpick "common;dos;kit;screenlib;mpick")
 set(uses_plotq "common;dos;kit;screenlib;plotq")
 set(uses_qlxxref "common;dos;qlxxref")
-set(uses_bench "common;dos")
+set(uses_bench "common;dos;kit;screenlib")   # a benchmark drives the layer it measures
 set(uses_demo "common;dos;kit;screenlib")
 set(folders common dos kit screenlib savlint mpick plotq qlxxref bench demo)
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/program_exit.h"
 #include "dos/files.h"
 #include "qlxxref/drawing.h"
 #include "qlxxref/reftext.h"
@@ -46,6 +47,10 @@ TEST_F(Resolve, SlotOfADrawingChangedSinceTheTableBuildIsNotWritten) {
     changed.add(sheet_frame()).add(fixture::raw_record(20, 40)).add(out);
     ws.write("10501A1A.DBF", changed.bytes());
     qlx::resolve_pass(1, false);
+    // Pass 1 rewrites nothing itself: its changes wait for pass 2's.
+    EXPECT_EQ(ws.read("10501A1A.DBF"), changed.bytes());
+    EXPECT_EQ(ws.read("10501B1A.DBF"), b.bytes());
+    qlx::write_held_drawings();
 
     EXPECT_EQ(ws.read("10501A1A.DBF"), rewritten(changed, changed.bytes().size()));
     EXPECT_NE(ws.log().find("Slot of S in 10501A1A.DBF no longer matches ... skipping\n\r"), std::string::npos);
@@ -83,6 +88,38 @@ TEST_F(Resolve, DrawingPassOneCouldNotOpenLosesItsOldXrefTextsInPassTwo) {
     ax.add(sheet_frame()).add(outx);
     ax.tail = fixture::xref_text_record(960, 1955, 120, 7, "OLD TEXT  ");
     EXPECT_EQ(ws.read("10501A1A.DBF"), rewritten(ax, a.bytes().size()));
+}
+
+// An overflow in pass 2 ends the run: the drawing it stopped in and those
+// pass 2 had not reached keep pass 1's result, as when each pass rewrote.
+TEST_F(Resolve, OverflowInPassTwoLeavesPassOnesResult) {
+    Words out = fixture::class8_block("OUTBLK", 1000, 2000, "Q");
+    Drawing a;
+    a.add(sheet_frame()).add(out).add(fixture::raw_record(99, 9990 - 1 - 7 - 35));
+    ASSERT_EQ(a.record_area(), 9990);
+    Words in = fixture::class8_block("INBLK", 1500, 1500, "Q");
+    Drawing b;
+    b.add(sheet_frame()).add(in);
+    Drawing c;
+    c.add(sheet_frame()).add(fixture::class7_block("C7IN", 1500, 1500, {"Q"}));
+    ws.write("10501A1A.DBF", a.bytes());
+    ws.write("10501B1A.DBF", b.bytes());
+    ws.write("10502A1A.DBF", c.bytes());
+    for (const char* n : {"10501A1A.DBF", "10501B1A.DBF", "10502A1A.DBF"}) file(n);
+
+    // Pass 2 pairs the output with the class-7 input: its second
+    // destination needs an xref text record that no longer fits.
+    EXPECT_THROW(qlx::resolve_references(false), qpt::ProgramExit);
+    EXPECT_NE(ws.log().find("Database overflow"), std::string::npos);
+    Words outx = out, inx = in;
+    fixture::put_text(outx, 30, "??B1-07.14", 10);
+    fixture::put_text(inx, 30, "??A1-02.08", 10);
+    Drawing ax, bx;
+    ax.add(sheet_frame()).add(outx).add(fixture::raw_record(99, 9990 - 1 - 7 - 35));
+    bx.add(sheet_frame()).add(inx);
+    EXPECT_EQ(ws.read("10501A1A.DBF"), rewritten(ax, a.bytes().size()));
+    EXPECT_EQ(ws.read("10501B1A.DBF"), rewritten(bx, b.bytes().size()));
+    EXPECT_TRUE(qlx::resolve_state().held.empty());
 }
 
 TEST_F(Resolve, DrawingWithoutFrameKeepsTenCharacterReferenceTexts) {

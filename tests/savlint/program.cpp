@@ -56,10 +56,13 @@ TEST_F(Program, UsageAndHelp) {
               "SLV_ERRS in the current directory.  If the program is invoked\n"
               "from the DOS command line, the errors will also be displayed\n"
               "on the screen.\n\n");
+    // The menu's road needs a screen; without one it ends before it makes
+    // anything.
     r = savlint({"#"});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.err.find("not available yet"), std::string::npos);
+    EXPECT_NE(r.err.find("No terminal for the screen"), std::string::npos) << r.err;
     EXPECT_FALSE(testutil::file_exists(tmp / "SLV_ERRS"));
+    EXPECT_FALSE(testutil::file_exists(tmp / "STRINGS.KVT"));
 }
 
 TEST_F(Program, SummaryLines) {
@@ -128,12 +131,23 @@ TEST_F(Program, ErrorFile) {
     auto r = savlint({"t"});
     EXPECT_EQ(read_file(tmp / "slv_errs"), crlf("No errors were detected\n"));
     EXPECT_FALSE(testutil::file_exists(tmp / "SLV_ERRS"));
-    // One that cannot be created: nothing is checked or shown.
+    // One that cannot be created: nothing is checked or shown, and the
+    // failure is reported as one.
     ::remove((tmp / "slv_errs").c_str());
     testutil::make_dirs(tmp / "SLV_ERRS");
     r = savlint({"t"});
-    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("Cannot create SLV_ERRS: Is a directory\n"), std::string::npos) << r.err;
+    ::rmdir((tmp / "SLV_ERRS").c_str());
+    if (::geteuid() != 0) {   // root writes anywhere
+        ::chmod(tmp.path().c_str(), 0555);
+        r = savlint({"t"});
+        ::chmod(tmp.path().c_str(), 0755);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("Cannot create SLV_ERRS: Permission denied\n"), std::string::npos) << r.err;
+    }
 }
 
 // SLV_ERRS is made anew under a fixed name in a shared directory: a link,

@@ -323,3 +323,22 @@ TEST_F(ShellTest, ShellProgramChoice) {
 }
 
 }  // namespace
+
+TEST(CountTextLines, BlocksAndTheStop) {
+    testutil::TempDir t;
+    dos::init_drives("C=" + t.path(), t.path());
+    // A line longer than a read block, a tab right at a block's end.
+    std::string long_line(65535, 'x');
+    long_line += '\t';
+    long_line += "yz\r\n";
+    testutil::write_file(t / "F.TXT", "ab\n" + long_line + "c\n");
+    std::int32_t lines = 0;
+    int width = 0;
+    ASSERT_EQ(scr::count_text_lines("C:\\F.TXT", lines, width), 1);
+    EXPECT_EQ(lines, 3);
+    EXPECT_EQ(width, 65535 + 9 - 65535 % 8 + 3);
+
+    testutil::write_file(t / "F.TXT", std::string(20000, '\n'));
+    ASSERT_EQ(scr::count_text_lines("C:\\F.TXT", lines, width, 16383), 1);
+    EXPECT_EQ(lines, 16383);
+}

@@ -1,0 +1,7 @@
+#include "common/banner.h"
+#include "plotq/program.h"
+
+int main(int argc, char** argv) {
+    static constexpr qpt::BuildStamp kStamp = qpt::make_build_stamp(__DATE__, __TIME__);
+    return plotq::plotq_main(argc, argv, kStamp.data());
+}

@@ -1,0 +1,139 @@
+// savlint '#' run as the menu program starts it, on the headless backend in a
+// temporary project: the pick, the check, the viewer and every end.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/screenlib/snapshot.h"
+#include "tests/support/testutil.h"
+
+namespace {
+
+using testutil::read_file;
+using testutil::write_file;
+
+const std::string kSavlint = std::string(QPT_BIN_DIR) + "/savlint";
+
+bool shows(const snapshot::Screen& s, const std::string& text) {
+    for (const auto& row : s.text)
+        if (row.find(text) != std::string::npos) return true;
+    return false;
+}
+
+class MenuRoad : public ::testing::Test {
+protected:
+    testutil::TempDir tmp;
+    std::string project() { return tmp / "proj"; }
+
+    void SetUp() override { testutil::make_dirs(project()); }
+
+    // The program with the key script; the screens it showed.
+    testutil::RunResult run(const std::string& keys, std::map<std::string, std::string> env = {},
+                            const std::string& shell_prefix = "") {
+        write_file(tmp / "keys", keys + "\n");
+        write_file(tmp / "log", "");
+        testutil::RunOptions o;
+        o.cwd = project();
+        o.env = {{"QPT_BACKEND", "headless"}, {"QPT_KEYS", tmp / "keys"}, {"QPT_SCREEN_LOG", tmp / "log"}};
+        for (auto& [k, v] : env) o.env[k] = v;
+        o.unset = {"QPT_DRIVES", "QPT_INJECT_DISK_ERROR", "QPT_VIDEO_MODE", "QPT_LANG"};
+        testutil::RunResult r =
+            shell_prefix.empty()
+                ? testutil::run({kSavlint, "#menu"}, o)
+                : testutil::run({"/bin/sh", "-c", shell_prefix + " exec \"$0\" '#'", kSavlint}, o);
+        log = snapshot::parse(o.env["QPT_SCREEN_LOG"] == "/dev/stdout" ? r.out : read_file(tmp / "log"));
+        return r;
+    }
+    // SLV_ERRS as the command line writes it for the same file.
+    std::string command_line_errs(const std::string& file) {
+        testutil::TempDir other;
+        write_file(other / "x.slv", read_file(file));
+        testutil::RunOptions o;
+        o.cwd = other.path();
+        o.unset = {"QPT_DRIVES"};
+        EXPECT_EQ(testutil::run({kSavlint, "x"}, o).exit_code, 0);
+        return read_file(other / "SLV_ERRS");
+    }
+    snapshot::Log log;
+};
+
+TEST_F(MenuRoad, PickCheckAndView) {
+    write_file(project() + "/plant.slv", read_file(std::string(QPT_SOURCE_DIR) + "/examples/plant.slv"));
+    write_file(project() + "/ZONE.SLV", "D,1;\n");
+    // The list page opens on the two files (sorted); Enter selects PLANT.SLV.
+    auto r = run("Enter F10 Esc");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");   // no banner on this road
+    ASSERT_EQ(log.screens.size(), 3u);
+    EXPECT_TRUE(shows(log.screens[0], "Global Save/Load/Verify"));
+    EXPECT_TRUE(shows(log.screens[0], "PLANT.SLV"));
+    EXPECT_TRUE(shows(log.screens[0], "ZONE.SLV"));
+    const snapshot::Screen& view = log.screens[2];
+    EXPECT_NE(view.text[1].find("Errors found in PLANT.SLV"), std::string::npos) << view.text[1];
+    EXPECT_NE(view.text[1].find("7 Lines"), std::string::npos);
+    EXPECT_NE(view.text[1].find("24 Columns"), std::string::npos);
+    EXPECT_NE(view.text[2].find("Line 15 contains errors"), std::string::npos);
+    EXPECT_EQ(read_file(project() + "/SLV_ERRS"), command_line_errs(project() + "/plant.slv"));
+    EXPECT_FALSE(testutil::file_exists(project() + "/STRINGS.KVT"));
+}
+
+TEST_F(MenuRoad, LeavingWithoutAFile) {
+    write_file(project() + "/A.SLV", "D,1;\n");
+    write_file(project() + "/SLV_ERRS", "old list\r\n");
+    struct Case {
+        const char* what;
+        const char* keys;
+    } cases[] = {
+        {"Esc in the selector", "Esc"},
+        {"F10 with nothing selected, and yes to leaving", "F10 \"y\""},
+    };
+    for (const Case& c : cases) {
+        auto r = run(c.keys);
+        EXPECT_EQ(r.exit_code, 0) << c.what;
+        EXPECT_EQ(read_file(project() + "/SLV_ERRS"), "old list\r\n") << c.what;
+        EXPECT_FALSE(testutil::file_exists(project() + "/STRINGS.KVT")) << c.what;
+    }
+}
+
+TEST_F(MenuRoad, FileInASubdirectory) {
+    write_file(project() + "/SUB/deep.slv", "X,1;\nD,1;\n");
+    // No .slv file here: screen 1 opens; the path SUB loads its files.
+    auto r = run("\"SUB\" F10 Enter F10 Esc");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(read_file(project() + "/SLV_ERRS"), command_line_errs(project() + "/SUB/deep.slv"));
+    EXPECT_FALSE(testutil::file_exists(project() + "/SUB/SLV_ERRS"));
+    EXPECT_TRUE(shows(log.screens.back(), "Errors found in DEEP.SLV"));
+}
+
+TEST_F(MenuRoad, ErrorFileFailures) {
+    write_file(project() + "/A.SLV", "D,1;\n");
+    testutil::make_dirs(project() + "/SLV_ERRS");
+    auto r = run("Enter F10 Esc");
+    EXPECT_EQ(r.exit_code, 1);
+    ASSERT_FALSE(log.screens.empty());
+    EXPECT_TRUE(shows(log.screens.back(), "Cannot create SLV_ERRS"));
+    EXPECT_FALSE(testutil::file_exists(project() + "/STRINGS.KVT"));
+    ::rmdir((project() + "/SLV_ERRS").c_str());
+
+    // 60 faulty records need about 1.5 KB; the file size limit stops at 1 KB
+    // (the screen log goes to a pipe, where the limit does not reach).
+    std::string slv;
+    for (int i = 0; i < 60; ++i) slv += "X,1;\n";
+    write_file(project() + "/A.SLV", slv);
+    r = run("Enter F10 Esc Esc", {{"QPT_SCREEN_LOG", "/dev/stdout"}}, "trap '' XFSZ; ulimit -f 2;");
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    ASSERT_EQ(log.screens.size(), 4u);
+    EXPECT_TRUE(shows(log.screens[2], "Error writing SLV_ERRS: the list is incomplete"));
+    EXPECT_TRUE(shows(log.screens[3], "Errors found in A.SLV"));
+    EXPECT_FALSE(testutil::file_exists(project() + "/STRINGS.KVT"));
+}
+
+TEST_F(MenuRoad, DiskErrorThatCannotBeHandledEndsWith255) {
+    write_file(project() + "/A.SLV", "D,1;\n");
+    auto r = run("Esc", {{"QPT_INJECT_DISK_ERROR", "Z,2,4,*"}});
+    EXPECT_EQ(r.exit_code, 255) << r.err;
+    EXPECT_FALSE(testutil::file_exists(project() + "/SLV_ERRS"));
+}
+
+}  // namespace
