@@ -290,6 +290,17 @@ bool resolve(const DosPath& path, std::string& host, bool for_create) {
             host = l.cwd_host[path.drive];
             start = cwd.size();
         }
+    } else if (!l.cwd_host[path.drive].empty()) {
+        // An ancestor of the current directory (a walk going back up): its
+        // host path is the current one less as many components.
+        bool above = true;
+        for (size_t k = 0; k < path.parts.size() && above; ++k) above = equal_nocase(cwd[k], path.parts[k]);
+        if (above) {
+            host = l.cwd_host[path.drive];
+            for (size_t k = path.parts.size(); k < cwd.size(); ++k) host.resize(host.find_last_of('/'));
+            if (host.size() < l.state.root[path.drive].size()) host = l.state.root[path.drive];
+            return true;
+        }
     }
     for (size_t k = start; k < path.parts.size(); ++k) {
         const std::string& part = path.parts[k];

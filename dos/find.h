@@ -7,7 +7,9 @@
 // first in byte order). Directories, hidden and system entries are returned
 // only when their bit is in the search's attribute mask; read-only and
 // archive never filter. A file without owner write permission is read-only;
-// sockets, FIFOs and devices are system entries.
+// sockets, FIFOs and devices are system entries. A search takes each entry's
+// kind from the directory read where the host says it, and stats only the
+// entries that can pass its pattern and mask.
 //
 // A search that finds nothing says why: nothing matches (error 0), or the
 // directory cannot be read (the host's errno: ENOENT when the path names no
@@ -51,7 +53,15 @@ struct FindSearch {
 // (search.error tells which).
 int find_first(std::string_view pattern, uint8_t attr, FindSearch& search, FindEntry& found);
 
-// Both run their directory read under the critical-error handler installed
+// One read of the pattern's directory for two searches, as a walk down a
+// tree makes them: the files matching the pattern with the attribute mask
+// (as find_first), and the sub-directories (a "*.*" search for directories,
+// without "." and ".."; the files such a search also finds are not even
+// looked at). Each is then taken with find_next from its first entry. 0 when
+// either holds an entry, else -1 (the searches' error fields say why).
+int find_files_and_subdirectories(std::string_view pattern, uint8_t attr, FindSearch& files, FindSearch& subdirs);
+
+// All of them run their directory read under the critical-error handler installed
 // at that moment (dos/critical.h), which may retry it, ignore its failure or
 // fail it; with none installed a failure is a plain -1.
 //

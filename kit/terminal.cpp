@@ -154,7 +154,7 @@ public:
     void end() override {
         if (taken_) {
             term::remove_screen_handlers();
-            if (!suspended_) endwin();
+            if (!suspended_ && !restore_data().given_back) endwin();
             suspended_ = false;
             delscreen(screen_);
             screen_ = nullptr;

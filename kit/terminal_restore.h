@@ -8,6 +8,7 @@
 // hook, the exit handler and the kit's signal handlers call.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <termios.h>
 
@@ -21,6 +22,11 @@ struct RestoreData {
     size_t reset_len = 0;
     char enter[256] = {};
     size_t enter_len = 0;
+    // Set once restore_now has given the screen back, cleared when it is
+    // taken again: curses must not write its own end sequences over a given
+    // back terminal, they would move the cursor back over what the program
+    // printed since.
+    volatile sig_atomic_t given_back = 0;
 };
 
 RestoreData& restore_data();

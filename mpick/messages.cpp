@@ -13,8 +13,10 @@
 namespace mpick {
 namespace {
 
-// "\n" + text on standard output, text alone on the log stream.
+// "\n" + text on standard output, text alone on the log stream. The
+// terminal is given back first, so the text stays after the screen is gone.
 void say(std::FILE* log, const std::string& text) {
+    qpt::restore_terminal_now();
     std::fputc('\n', stdout);
     std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
@@ -46,6 +48,7 @@ void msg_cant_change_dir(std::FILE* log, const std::string& dos_dir) {
 }
 
 void msg_too_many_drawings(const std::string& module, int left_out) {
+    qpt::restore_terminal_now();
     std::printf("Too many drawings for module %s: %d left out\n", module.c_str(), left_out);
     std::fflush(stdout);
 }

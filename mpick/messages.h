@@ -1,8 +1,10 @@
 // The module selection program's messages, its Ctrl-C trap and its abort.
 //
 // Every message goes to standard output with a leading line feed and, when a
-// log stream is given, to that stream without it. Standard output is flushed
-// after each message so the text is out before any end of the program.
+// log stream is given, to that stream without it. Each message first gives
+// the terminal back (the shared restore hook), so what it prints outlives the
+// screen, and standard output is flushed after it so the text is out before
+// any end of the program.
 #pragma once
 
 #include <cstdio>

@@ -31,27 +31,38 @@ struct Walk {
     std::set<dos::DirIdentity> entered;
 };
 
-// Changes into a sub-directory by its bare name unless it cannot be entered
-// or was entered before.
-bool enter_once(Walk& w, const std::string& name) {
-    dos::DirIdentity id;
-    if (!dos::is_directory(name, &id) || w.entered.count(id)) return false;
-    if (dos::change_dir(name) != 0) return false;
-    w.entered.insert(id);
-    return true;
+// Going on from anywhere else would list the wrong directory's files.
+void back_to(Walk& w, const std::string& dir) {
+    if (dos::change_dir(dir) != 0) {
+        msg_cant_change_dir(w.log, dir);
+        abort_program();
+    }
 }
 
+// Changes into a sub-directory by its bare name unless it cannot be entered
+// or was entered before (then back to here, the directory it lies in).
+bool enter_once(Walk& w, const std::string& name, const std::string& here) {
+    if (dos::change_dir(name) != 0) return false;
+    dos::DirIdentity id;
+    if (dos::is_directory(".", &id) && w.entered.insert(id).second) return true;
+    back_to(w, here);
+    return false;
+}
+
+// The module files of the current directory, then its sub-directories depth
+// first, both in search order, from one read of the directory.
 void scan_directory(Walk& w) {
-    dos::FindSearch search;
+    dos::FindSearch files, subdirs;
     dos::FindEntry found;
-    for (int r = dos::find_first(w.pattern, dos::ATTR_READONLY | dos::ATTR_ARCHIVE, search, found); r == 0;
-         r = dos::find_next(search, found)) {
-        AllmodEntry entry;
-        entry.directory = dos::get_cwd();
-        if (entry.directory.size() > MAX_DIR_TEXT) {
+    const std::string here = dos::get_cwd();
+    dos::find_files_and_subdirectories(w.pattern, dos::ATTR_READONLY | dos::ATTR_ARCHIVE, files, subdirs);
+    while (dos::find_next(files, found) == 0) {
+        if (here.size() > MAX_DIR_TEXT) {
             msg_alloc_error(w.log, "MAKE_ALLMOD_LIST");
             abort_program();
         }
+        AllmodEntry entry;
+        entry.directory = here;
         copy_module_file_name(w.log, entry, found);
         try {
             w.list.push_back(std::move(entry));
@@ -60,17 +71,10 @@ void scan_directory(Walk& w) {
             abort_program();
         }
     }
-    for (int r = dos::find_first("*.*", dos::ATTR_DIRECTORY, search, found); r == 0;
-         r = dos::find_next(search, found)) {
-        if (found.name == "." || found.name == ".." || !(found.attr & dos::ATTR_DIRECTORY)) continue;
-        std::string kept = dos::get_cwd();
-        if (!enter_once(w, found.name)) continue;
+    while (dos::find_next(subdirs, found) == 0) {
+        if (!enter_once(w, found.name, here)) continue;
         scan_directory(w);
-        // Going on from anywhere else would list the wrong directory's files.
-        if (dos::change_dir(kept) != 0) {
-            msg_cant_change_dir(w.log, kept);
-            abort_program();
-        }
+        back_to(w, here);
     }
 }
 

@@ -155,24 +155,41 @@ int count_text_lines(const char* file_name, std::int32_t& lines, int& width, std
     return 1;
 }
 
+namespace {
+
+// The help's memory file and the window it is attached to, let go of also
+// when the program ends from inside the viewer.
+struct HeldHelpFile {
+    KitMemFile* mf = nullptr;
+    KitWindow* window = nullptr;
+    HeldHelpFile() = default;
+    HeldHelpFile(const HeldHelpFile&) = delete;
+    HeldHelpFile& operator=(const HeldHelpFile&) = delete;
+    ~HeldHelpFile() {
+        if (window) window->view = KitView{};   // the memory file is gone
+        if (mf) kit_mf_free(mf);
+    }
+};
+
+}  // namespace
+
 void show_help(const char* name, int bottom) {
     HelpState& s = state();
     if (!s.made) make_help_windows_and_keys(s);
     ScopedKeyTable keys(s.keys);
 
-    KitMemFile* mf = nullptr;
+    HeldHelpFile held;
     bool opened = false;
-    if (name) mf = load_named(s.help_dir + name, opened);
-    if (!opened) mf = load_default();
+    if (name) held.mf = load_named(s.help_dir + name, opened);
+    if (!opened) held.mf = load_default();
 
-    if (mf) {
+    if (held.mf) {
         KitWindow& w = bottom ? s.bottom : s.top;
-        mf->options |= KIT_MF_SCROLL_PAST_END;
-        kit_window_attach_mf(w, mf);
+        held.mf->options |= KIT_MF_SCROLL_PAST_END;
+        kit_window_attach_mf(w, held.mf);
+        held.window = &w;
         kit_window_mf_origin(w, 0, 0);
         kit_run_viewer(w);
-        kit_mf_free(mf);
-        w.view = KitView{};   // the memory file is gone
     }
 }
 

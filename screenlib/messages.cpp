@@ -47,7 +47,10 @@ int justify_text(char* buffer, int offset, int width, const char* text) {
     return 0;
 }
 
-void beep() { kit::kit_tone(250, 10); }
+void beep() {
+    if (auto routine = message_state().beep_routine) routine();
+    else kit::kit_tone(250, 10);
+}
 
 void msg_continue(const char* message, int kind) {
     MessageState& s = message_state();
@@ -69,7 +72,7 @@ void msg_continue(const char* message, int kind) {
     std::memcpy(line + 65, tail, sizeof tail);   // its terminator ends the line at 78
 
     w.attr = ATTR_MSG;
-    if (!kit::kit_window_show(w)) {
+    if (!kit::kit_window_show(w) && !s.older_form) {
         // No room to save what lies under it: show it without, for good.
         w.options &= ~kit::KIT_WOPT_SAVE_UNDER;
         kit::kit_window_show(w);
@@ -84,6 +87,8 @@ void msg_continue(const char* message, int kind) {
             beep();
             key = kit::kit_read_key();
         } while (key != kit::KEY_ESC);
+    }
+    if (w.shown || s.older_form) {
         kit::kit_window_hide(w);
         cursor_to_last_row();
     }

@@ -33,13 +33,19 @@ int put_field_text(const char* text, kit::KitWindow& w);
 // or negative. A text longer than the field fills it with '*' and gives -1.
 int justify_text(char* buffer, int offset, int width, const char* text);
 
-// 250 Hz for a tenth of a second; the sound setting does not gate it.
+// 250 Hz for a tenth of a second; the sound setting does not gate it. A
+// program that sounds its own tone sets MessageState::beep_routine, which is
+// then called instead.
 void beep();
 
 // Shows the message (its first 50 characters, a line feed as a blank) with
 // "ESC" and "to continue" and waits for Esc, beeping at every other key.
 // Kind 2 then shuts the library down, restores the terminal and ends the
 // program with exit code 1 (through qpt::ProgramExit).
+// When the window cannot be shown with the screen saved under it, it is shown
+// without; in the older form (MessageState::older_form) nothing is shown,
+// sounded or waited for, and the window is taken down and the whole-screen
+// cursor put at column 0 of the bottom row in every case.
 void msg_continue(const char* message, int kind);
 
 // The question and " (Y/N) "; waits for Y or N in either case: 1 yes, 0 no.
@@ -62,6 +68,9 @@ struct MessageState {
     bool question_first = true;
     bool status_first = true;
     bool select_first = true;
+    // Program variants; the defaults are the behaviour described above.
+    bool older_form = false;          // msg_continue's older form
+    void (*beep_routine)() = nullptr; // what beep sounds; null: the kit's tone
 };
 
 // The module's state, so a test can start from a fresh one.

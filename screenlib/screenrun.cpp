@@ -131,6 +131,10 @@ void ScreenRun::draw_page(int p) {
     }
     for (const field_label* l = t_[e_.first_slot[p]]->labels.get(); l; l = l->next.get())
         kit_window_write_at(s_.base, l->row, l->col, l->text.c_str());
+    // The record holds this page now: another page of the screen left
+    // standing in it is drawn again when the form comes back to it.
+    for (int q = 0; q < MAX_PAGES; ++q)
+        if (q != p && e_.first_slot[q] >= 0) clear_bit(page_state(q), ST_PAGE_DRAWN);
     page_state(p) |= ST_PAGE_DRAWN;
 }
 
@@ -177,10 +181,14 @@ int ScreenRun::failing_field(int extra_check) {
 
 int ScreenRun::run(int start) {
     int record = -1;
-    if (page_state(0) & ST_PAGE_DRAWN) {
-        // Still on the screen: its page is closed in the record it was
-        // drawn in, also when another screen was run since. When that
-        // record has gone to a later screen, the page is drawn anew.
+    bool standing = false;
+    for (int p = 0; p < MAX_PAGES; ++p)
+        if (e_.first_slot[p] >= 0 && (page_state(p) & ST_PAGE_DRAWN)) standing = true;
+    if (standing) {
+        // Still on the screen (any of its pages): its page is closed in the
+        // record it was drawn in, also when another screen was run since.
+        // When that record has gone to a later screen, the page is drawn
+        // anew.
         for (int r = 0; r < PAGE_WINDOWS; ++r) {
             const PageWindow& pw = s_.pages[static_cast<std::size_t>(r)];
             if (pw.file == e_.file && pw.screen == e_.screen) record = r;
@@ -266,11 +274,23 @@ int ScreenRun::run(int start) {
 
 }  // namespace
 
+namespace {
+
+// The cached screen whose table this is, from its first field: a pointer
+// into the middle of a table would shift every page's first slot.
+screen_cache_entry* owner_of(screen_field** fields) {
+    screen_cache_entry* entry = fields ? find_screen_of_table(fields) : nullptr;
+    if (!entry || entry->total_fields <= 0 || fields != entry->fields.data()) return nullptr;
+    return entry;
+}
+
+}  // namespace
+
 int run_screen(screen_field** fields, int start, int count, int flags) {
     make_base_window();
     if (!fields) return 0;
-    screen_cache_entry* entry = find_screen_of_table(fields);
-    if (!entry || entry->total_fields <= 0) return KEY_ESC;
+    screen_cache_entry* entry = owner_of(fields);
+    if (!entry) return KEY_ESC;
     count = std::clamp(count, 0, static_cast<int>(entry->total_fields));
     start = std::clamp(start, 0, entry->total_fields - 1);
     return ScreenRun(*entry, fields, count, flags).run(start);
@@ -278,7 +298,7 @@ int run_screen(screen_field** fields, int start, int count, int flags) {
 
 void redisplay_screen(screen_field** fields, int count, int flags) {
     if (run_screen(fields, 0, count, flags | RS_DISPLAY_ONLY) != 0) return;
-    screen_cache_entry* entry = fields ? find_screen_of_table(fields) : nullptr;
+    screen_cache_entry* entry = owner_of(fields);
     if (!entry) return;
     for (int i = 0; i < entry->field_count[0]; ++i) {
         screen_field& f = *fields[entry->first_slot[0] + i];

@@ -53,8 +53,8 @@ struct ScreenRunState {
 // the whole screen passed its checks, Esc, PgUp and PgDn with
 // RS_RETURN_PAGE_KEYS, and the Alt and Shift keys the fields let end their
 // edit), or 0 with RS_DISPLAY_ONLY. Without a table it only makes the base
-// window (0). A table no cached screen owns gives 27 at once, drawing
-// nothing.
+// window (0). A table no cached screen owns (or a pointer into the middle
+// of one) gives 27 at once, drawing nothing.
 int run_screen(screen_field** fields, int start, int count, int flags);
 
 // Shows page 1 of the screen that owns the table, not edited, with the

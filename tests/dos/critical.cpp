@@ -143,6 +143,24 @@ TEST_F(DiskErrors, AnEntryThatCannotBeStatedFailsTheRead) {
     EXPECT_EQ(rec.calls[0].code, 11);
 }
 
+// A walk's one read of a directory fails as a whole, both searches empty.
+TEST_F(DiskErrors, AWalksReadFailsAsAWhole) {
+    testutil::make_dirs(tmp / "d/SUB");
+    dos::set_crit_vector(recording_handler);
+    fail_host(EIO, 1, "stat");
+    dos::FindSearch files, dirs;
+    EXPECT_EQ(dos::find_files_and_subdirectories("D:\\*.DBF", 0x21, files, dirs), -1);
+    EXPECT_TRUE(files.entries.empty());
+    EXPECT_TRUE(dirs.entries.empty());
+    EXPECT_EQ(files.error, EIO);
+    ASSERT_EQ(rec.calls.size(), 1u);
+    // Read again without the fault: the files, then the sub-directory.
+    EXPECT_EQ(dos::find_files_and_subdirectories("D:\\*.DBF", 0x21, files, dirs), 0);
+    EXPECT_EQ(files.entries.size(), 2u);
+    ASSERT_EQ(dirs.entries.size(), 1u);
+    EXPECT_EQ(dirs.entries[0].name, "SUB");
+}
+
 TEST_F(DiskErrors, AnswersRetryIgnoreAndFail) {
     dos::set_crit_vector(recording_handler);
     // Retry reads the directory again, and the second read succeeds.

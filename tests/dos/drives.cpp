@@ -71,6 +71,24 @@ TEST_F(Drives, ExactMatchWinsOverCaseFold) {
     EXPECT_EQ(dos::host_path("PLANT.slv"), tmp / "proj/Work/Plant.SLV");   // first folded name in byte order
 }
 
+// Going back up takes the host names the way down found, whatever their case.
+TEST_F(Drives, ChangeBackToAnAncestor) {
+    testutil::make_dirs(tmp / "proj/Work/sub/Deep");
+    testutil::write_file(tmp / "proj/Work/sub/Deep/x.dat", "");
+    dos::init_drives("D=" + tmp / "proj", tmp / "proj");
+    ASSERT_EQ(dos::change_dir("D:\\WORK\\SUB\\DEEP"), 0);
+    EXPECT_EQ(dos::host_path("X.DAT"), tmp / "proj/Work/sub/Deep/x.dat");
+    ASSERT_EQ(dos::change_dir("D:\\work\\SUB"), 0);
+    EXPECT_EQ(dos::get_cwd(), "D:\\WORK\\SUB");
+    EXPECT_EQ(dos::host_path("DEEP\\X.DAT"), tmp / "proj/Work/sub/Deep/x.dat");
+    char buf[4096];
+    EXPECT_EQ(std::string(::getcwd(buf, sizeof buf)), tmp / "proj/Work/sub");
+    ASSERT_EQ(dos::change_dir("D:\\"), 0);
+    EXPECT_EQ(dos::get_cwd(), "D:\\");
+    EXPECT_EQ(dos::host_path("WORK\\PLANT.SLV"), tmp / "proj/Work/Plant.SLV");
+    EXPECT_EQ(std::string(::getcwd(buf, sizeof buf)), tmp / "proj");
+}
+
 }  // namespace
 
 namespace {

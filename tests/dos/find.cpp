@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "dos/drives.h"
+#include "dos/names.h"
 #include "tests/support/testutil.h"
 
 namespace {
@@ -115,6 +116,59 @@ TEST_F(Find, SearchesInterleave) {
     EXPECT_EQ(b.name, "DUP.TXT");
     ASSERT_EQ(dos::find_next(outer, a), 0);
     EXPECT_EQ(a.name, "A.DBF");
+}
+
+// The search takes an entry's kind from the directory read and stats only
+// what can pass: the result is what filtering every stat-ed entry gives.
+TEST_F(Find, SearchEqualsTheFilteredDirectory) {
+    testutil::make_dirs(tmp / "p/sub/deeper");
+    testutil::write_file(tmp / "p/sub/in.dbf", "");
+    ASSERT_EQ(::symlink("sub", (tmp / "p/LINK").c_str()), 0);
+    ASSERT_EQ(::symlink("A.DBF", (tmp / "p/FLINK.DBF").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", (tmp / "p/DEAD.DBF").c_str()), 0);
+    for (const char* dir : {"", "SUB\\"}) {
+        std::vector<dos::FindEntry> all = dos::read_directory(tmp / "p" + (*dir ? "/sub" : ""), !*dir);
+        std::string all_subdirs;
+        for (const dos::FindEntry& e : all)
+            if ((e.attr & dos::ATTR_DIRECTORY) && e.name != "." && e.name != "..")
+                all_subdirs += (all_subdirs.empty() ? "" : " ") + e.name;
+        for (const char* pattern : {"*.*", "*.DBF", "*", "?U?*", "LINK", "."}) {
+            for (uint8_t attr : {0x00, 0x10, 0x21, 0x04, 0x16}) {
+                std::string expected;
+                for (const dos::FindEntry& e : all) {
+                    bool kind_ok = (e.attr & (dos::ATTR_HIDDEN | dos::ATTR_SYSTEM | dos::ATTR_DIRECTORY) & ~attr) == 0;
+                    if (!kind_ok || !dos::wild_match(pattern, e.name)) continue;
+                    expected += (expected.empty() ? "" : " ") + e.name;
+                }
+                std::string full = std::string(dir) + pattern;
+                SCOPED_TRACE(full + " " + std::to_string(attr));
+                EXPECT_EQ(names_of(full, attr), expected);
+                dos::FindSearch files, dirs;
+                dos::FindEntry e;
+                int r = dos::find_files_and_subdirectories(full, attr, files, dirs);
+                std::string got_files, got_dirs;
+                while (dos::find_next(files, e) == 0) got_files += (got_files.empty() ? "" : " ") + e.name;
+                while (dos::find_next(dirs, e) == 0) got_dirs += (got_dirs.empty() ? "" : " ") + e.name;
+                EXPECT_EQ(got_files, expected);
+                EXPECT_EQ(got_dirs, all_subdirs);
+                EXPECT_EQ(r, expected.empty() && all_subdirs.empty() ? -1 : 0);
+            }
+        }
+    }
+    EXPECT_EQ(names_of("*.DBF", 0x10), "105.DBF A.DBF B.DBF FLINK.DBF SUB.DBF");
+    EXPECT_EQ(names_of("*.DBF", 0x04), "105.DBF A.DBF B.DBF DEAD.DBF FLINK.DBF PIPE.DBF");
+    dos::FindSearch files, dirs;
+    dos::FindEntry e;
+    ASSERT_EQ(dos::find_files_and_subdirectories("*.DBF", 0x21, files, dirs), 0);
+    ASSERT_EQ(dos::find_next(dirs, e), 0);
+    EXPECT_EQ(e.name, "LINK");
+    EXPECT_EQ(e.attr, dos::ATTR_DIRECTORY);
+    std::string rest;
+    while (dos::find_next(dirs, e) == 0) rest += e.name + " ";
+    EXPECT_EQ(rest, "SUB SUB.DBF ");
+    EXPECT_EQ(dos::find_files_and_subdirectories("GONE\\*.DBF", 0x21, files, dirs), -1);
+    EXPECT_EQ(files.error, ENOENT);
+    EXPECT_EQ(dirs.error, ENOENT);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,10 +91,47 @@ public:
         file("B/C/51101.CFG");
     }
 
+    // The mpick program on the headless backend in the start directory (or
+    // a directory below it) with the key script; the screen log is read back.
+    struct ProgramRun {
+        testutil::RunResult result;
+        std::string screens;
+    };
+    ProgramRun run_mpick(const std::vector<std::string>& args, const std::string& keys,
+                         const std::string& below = "", const std::map<std::string, std::string>& env = {}) {
+        testutil::write_file(tmp / "keys", keys + "\n");
+        std::remove((tmp / "screen.log").c_str());
+        testutil::RunOptions o;
+        o.cwd = proj(below);
+        o.env = {{"QPT_BACKEND", "headless"},
+                 {"QPT_KEYS", tmp / "keys"},
+                 {"QPT_SCREEN_LOG", tmp / "screen.log"},
+                 {"QPT_DRIVES", "D=" + tmp / "d"}};
+        for (const auto& [name, value] : env) o.env[name] = value;
+        std::vector<std::string> argv = {std::string(QPT_BIN_DIR) + "/mpick"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        ProgramRun run;
+        run.result = testutil::run(argv, o);
+        if (testutil::file_exists(tmp / "screen.log")) run.screens = testutil::read_file(tmp / "screen.log");
+        return run;
+    }
+
     static constexpr const char* kStart = "D:\\PROJ";
     testutil::TempDir tmp;
     std::string saved_cwd_;
 };
+
+using Files = std::map<std::string, std::string>;
+
+// Every regular file below a directory, by relative path.
+inline Files snapshot(const std::string& dir) {
+    Files out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+        if (e.is_regular_file() && !e.is_symlink())
+            out[std::filesystem::relative(e.path(), dir).string()] = testutil::read_file(e.path().string());
+    }
+    return out;
+}
 
 // The selection screen's choice: flips every entry matching the key entry by
 // the whole list (job), the first character (ring), the first three (PCU) or

@@ -15,17 +15,8 @@ using mpick_test::choose;
 using mpick_test::drawing_list;
 using testutil::crlf;
 
-using Files = std::map<std::string, std::string>;
-
-// Every regular file below a directory, by relative path.
-Files snapshot(const std::string& dir) {
-    Files out;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
-        if (e.is_regular_file() && !e.is_symlink())
-            out[std::filesystem::relative(e.path(), dir).string()] = testutil::read_file(e.path().string());
-    }
-    return out;
-}
+using mpick_test::Files;
+using mpick_test::snapshot;
 
 // The list writing of a run, in the program's order: old MSTR.LST files
 // deleted, module lists written (drawing lists unless no_lists), MPICK.LST.
@@ -42,6 +33,9 @@ struct RunCase {
     std::function<void(mpick::AllmodList&)> select;
     int no_lists;
     Files changed;                                             // files written, with their bytes
+    // The same choice made on the program's selection screen.
+    std::vector<std::string> options;
+    const char* keys;
 };
 
 void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
@@ -68,23 +62,27 @@ const RunCase kRuns[] = {
       {"B/MSTR.LST", crlf("123\n41101\nABCDE\n")},
       {"B/123.LST", drawing_list({})},
       {"B/41101.LST", k41101},
-      {"B/ABCDE.LST", drawing_list({"ABCDE01A.DBF"})}}},
+      {"B/ABCDE.LST", drawing_list({"ABCDE01A.DBF"})}},
+     {}, "Enter Enter Enter Enter Enter Tab Enter Enter F10"},
     {"ByRing", nullptr, 0, [](mpick::AllmodList& l) { choose(l, By::Ring, "21401.MHD"); }, 0,
      {{"MPICK.LST", crlf("D:\\PROJ\\A\n")},
       {"A/MSTR.LST", crlf("21401\n21402\n")},
       {"A/21401.LST", k21401},
-      {"A/21402.LST", k21402}}},
+      {"A/21402.LST", k21402}},
+     {}, "F2 Tab Enter F10"},
     // /N: no drawing list is written or deleted, an old one stays.
     {"ByPcuWithoutDrawingLists", [](mpick_test::ProjectTest& t) { t.file("A/21401.LST", "OLD LIST"); }, 0,
      [](mpick::AllmodList& l) { choose(l, By::Pcu, "21401.MHD"); }, 1,
-     {{"MPICK.LST", crlf("D:\\PROJ\\A\n")}, {"A/MSTR.LST", crlf("21401\n21402\n")}}},
+     {{"MPICK.LST", crlf("D:\\PROJ\\A\n")}, {"A/MSTR.LST", crlf("21401\n21402\n")}},
+     {"-N"}, "F3 Tab Enter F10"},
     // /C: module configuration files instead of module header files.
     {"ByJobOfConfigurationFiles", nullptr, 1, [](mpick::AllmodList& l) { choose(l, By::Job, ""); }, 0,
      {{"MPICK.LST", crlf("D:\\PROJ\\B\nD:\\PROJ\\B\\C\n")},
       {"B/MSTR.LST", crlf("41101\n")},
       {"B/41101.LST", k41101},
       {"B/C/MSTR.LST", crlf("51101\n")},
-      {"B/C/51101.LST", drawing_list({})}}},
+      {"B/C/51101.LST", drawing_list({})}},
+     {"/C"}, "F1 Enter F10"},
     // A name beginning with an unprintable character gets no lists; the
     // module below it in the tree does, but its directory is not collected.
     {"UnprintableModuleName", [](mpick_test::ProjectTest& t) { t.file("A/\x80" "1234.MHD"); }, 0,
@@ -96,7 +94,8 @@ const RunCase kRuns[] = {
       {"11201.LST", drawing_list({"1120101B.DBF", "1120102A.DBF"})},
       {"MPICK.LST", crlf("D:\\PROJ\n")},
       {"B/MSTR.LST", crlf("41101\n")},
-      {"B/41101.LST", k41101}}},
+      {"B/41101.LST", k41101}},
+     {}, "Enter Tab Tab Enter Tab Tab Tab Enter F10"},
 };
 
 class Lists : public mpick_test::ProjectTest, public ::testing::WithParamInterface<RunCase> {};
@@ -122,6 +121,22 @@ TEST_P(Lists, WritesExactlyTheExpectedFiles) {
     Files actual = snapshot(proj(""));
     for (const auto& [path, bytes] : expected) EXPECT_EQ(actual[path], bytes) << path;
     for (const auto& [path, bytes] : actual) EXPECT_TRUE(expected.count(path)) << "unexpected " << path;
+}
+
+// The program, choosing on its screen, writes the same files and says nothing.
+TEST_P(Lists, TheProgramWritesTheSameFiles) {
+    const RunCase& c = GetParam();
+    build_project();
+    if (c.prepare) c.prepare(*this);
+    file("STRINGS.KVT", "left from an earlier run");
+    Files expected = snapshot(proj(""));
+    expected.erase("STRINGS.KVT");
+    for (const auto& [path, bytes] : c.changed) expected[path] = bytes;
+
+    auto run = run_mpick(c.options, c.keys);
+    EXPECT_EQ(run.result.exit_code, 0) << run.result.err;
+    EXPECT_EQ(run.result.out, "");
+    EXPECT_EQ(snapshot(proj("")), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, Lists, ::testing::ValuesIn(kRuns),

@@ -30,6 +30,8 @@ TEST(MenuRoadSmoke, PickAndViewInATerminal) {
     EXPECT_NE(seen.find("Line 1 contains errors"), std::string::npos) << seen;
     tm.keys({"Escape"});
     ASSERT_TRUE(testutil::wait_for_file_text(t / "rc", "rc=")) << tm.pane();
+    // The shell writes the modes after the exit status: wait for them too.
+    ASSERT_TRUE(testutil::wait_for_file_text(t / "modes.after", "\n")) << tm.pane();
     EXPECT_EQ(testutil::read_file(t / "rc"), "rc=0\n");
     EXPECT_EQ(testutil::read_file(t / "modes.after"), testutil::read_file(t / "modes.before"));
     EXPECT_EQ(testutil::read_file(t / "SLV_ERRS"), testutil::crlf("Line 1 contains errors\n\n1 error found\n"));

@@ -97,6 +97,45 @@ TEST_F(MessageLine, ShowFailureRetriesWithoutSavingUnder) {
     EXPECT_EQ(bottom_row().substr(0, 4), "K   ");
 }
 
+// The older form: a window that cannot be shown means no message, no tone
+// and no key, but the window is still taken down and the cursor put at the
+// start of the bottom row.
+TEST_F(MessageLine, OlderFormShowsNothingWhenTheWindowCannotBeShown) {
+    start("Esc");
+    scr::message_state().older_form = true;
+    paint_bottom("KEEP");
+    kit::kit_screen_cursor_move(3, 7);
+    kit::kit_test_fail_shows(1);
+    scr::msg_continue("lost", scr::MSG_WAIT);
+    EXPECT_EQ(log().screens.size(), 0u);
+    EXPECT_EQ(log().tones, 0);
+    EXPECT_TRUE(kit::kit_key_waiting()) << "no key was read";
+    EXPECT_EQ(bottom_row().substr(0, 4), "KEEP");
+    EXPECT_NE(scr::message_state().message.options & kit::KIT_WOPT_SAVE_UNDER, 0u);
+    int row, col;
+    kit::kit_screen_cursor_get(row, col);
+    EXPECT_EQ(row, 24);
+    EXPECT_EQ(col, 0);
+    EXPECT_EQ(kit::kit_whole_screen().cursor_row, 24);
+
+    // Shown, it waits for Esc as before and puts back what it covered.
+    scr::msg_continue("shown", scr::MSG_WAIT);
+    ASSERT_EQ(log().screens.size(), 1u);
+    EXPECT_EQ(log().screens[0].at(24, 1, 5), "shown");
+    EXPECT_EQ(bottom_row().substr(0, 4), "KEEP");
+}
+
+int g_beeps = 0;
+
+TEST_F(MessageLine, BeepRoutineReplacesTheKitTone) {
+    start("\"x\" \"y\" Esc");
+    g_beeps = 0;
+    scr::message_state().beep_routine = [] { ++g_beeps; };
+    scr::msg_continue("A", scr::MSG_WAIT);
+    EXPECT_EQ(g_beeps, 3);
+    EXPECT_EQ(log().tones, 0);
+}
+
 class FatalMessage : public MessageLine {};
 
 TEST_F(FatalMessage, ShutsDownAndEndsWithOne) {

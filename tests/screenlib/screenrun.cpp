@@ -301,6 +301,23 @@ TEST_F(ScreenRunner, DisplayOnlyDrawsOnceAndReturnsZero) {
     EXPECT_EQ(screen_run_state().page_index, 0);
 }
 
+TEST_F(ScreenRunner, APageLeftStandingIsDrawnAgainWhenTheFormComesBackToIt) {
+    // Page 2 left drawn (display only from its field), then the screen run
+    // from page 1: page 1 goes over it, and PgDn must draw page 2 again.
+    load("PgDn Esc");
+    std::strcpy(table[3]->value, "R");
+    EXPECT_EQ(run(3, RS_DISPLAY_ONLY), 0);
+    EXPECT_EQ(row(3).substr(36, 8), "Page Two");
+    EXPECT_EQ(run(), KEY_ESC);
+    auto s = screens();
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(formtest::cells(s[0], 2, 36, 8), "Page One");
+    EXPECT_EQ(formtest::cells(s[1], 3, 36, 8), "Page Two");
+    EXPECT_EQ(formtest::cells(s[1], 5, 12, 8), "Required");
+    EXPECT_EQ(formtest::cells(s[1], 3, 10, 1), "\u2554") << "its border";
+    for (int p = 0; p < 2; ++p) EXPECT_FALSE(table[p * 3]->state & ST_PAGE_DRAWN);
+}
+
 TEST_F(ScreenRunner, RedisplayShowsPageOneWithItsValues) {
     load("");
     std::strcpy(table[1]->value, "42");
@@ -330,6 +347,17 @@ TEST_F(ScreenRunner, TableOwnedByNoScreenReturnsEscDrawingNothing) {
     EXPECT_EQ(run_screen(stray, 0, 2, 0), KEY_ESC);
     EXPECT_EQ(row(5), before);
     EXPECT_TRUE(screens().empty());
+}
+
+TEST_F(ScreenRunner, TableFromInsideAScreensTableReturnsEscDrawingNothing) {
+    // Only the table setup_screen handed out names its screen: a pointer
+    // to its second field would shift every page's first slot.
+    load("");
+    EXPECT_EQ(run_screen(table + 1, 0, count, 0), KEY_ESC);
+    redisplay_screen(table + 1, count, 0);
+    EXPECT_TRUE(screens().empty());
+    EXPECT_EQ(row(2).substr(36, 8), "        ");
+    EXPECT_EQ(screen_run_state().page_index, -1);
 }
 
 TEST_F(ScreenRunner, RunsTheScreenThatOwnsTheTableNotTheCacheHead) {
