@@ -67,10 +67,11 @@ void match_on_text(screen_field& f, char* text) {
     if (copy.size() < pad) copy.append(pad - copy.size(), ' ');
     copy.resize(width + 1, '\0');
     choice_list_state own;
-    match_choice_text(f, copy.data(), f.choices.get(), own);
+    bool matched = match_choice_text(f, copy.data(), f.choices.get(), own) == 1 && f.choices->chosen >= 0;
     close_choice_list(own.open, *f.choices);
-    // On the editor's own copy the match leaves the choice's text there.
-    if (text == f.edit) std::memcpy(text, copy.data(), width + 1);
+    // On the editor's own copy a match leaves the choice's text there; any
+    // other verdict leaves the copy as it was.
+    if (matched && text == f.edit) std::memcpy(text, copy.data(), width + 1);
 }
 
 }  // namespace

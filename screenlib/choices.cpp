@@ -19,11 +19,16 @@ int visible_rows(const kit::KitWindow& w) {
     return std::max(0, last - w.first_row + 1);
 }
 
-// The choice's first data value, blank-padded (and cut) to the data width.
+// The choice's first data value cut to the data width.
+std::string cut_data(const choice_window& cw, int index) {
+    const char* d = first_data_value(cw, index);
+    return d ? std::string(d, strnlen(d, static_cast<std::size_t>(cw.data_width))) : std::string();
+}
+
+// The same blank-padded to the data width.
 std::string padded_data(const choice_window& cw, int index) {
-    std::string out(static_cast<std::size_t>(cw.data_width), ' ');
-    if (const char* d = first_data_value(cw, index))
-        copy_no_nul(out.data(), d, out.size());
+    std::string out = cut_data(cw, index);
+    out.resize(static_cast<std::size_t>(cw.data_width), ' ');
     return out;
 }
 
@@ -97,10 +102,9 @@ void draw_choice_list(int first_index, int first_row, choice_window& cw) {
     int col = has_data_column(cw) ? cw.data_width + 1 : 0;
     for (int row = first_row, i = first_index; i < cw.count && row < rows; ++row, ++i) {
         kit::kit_fill_row(w, row, 0, ' ', ATTR_TEXT, -1, 6);
-        if (has_data_column(cw)) {
-            std::string data = padded_data(cw, i);
-            write_in(w, ATTR_DATA, row, 0, data.c_str());
-        }
+        // The data value as it is, on the row's blanks (the highlight
+        // routines pad it to the column).
+        if (has_data_column(cw)) write_in(w, ATTR_DATA, row, 0, cut_data(cw, i).c_str());
         write_in(w, ATTR_TEXT, row, col, text_of(cw, i));
     }
     if (first_index < cw.count && first_row < rows) show_choice_selected(first_index, first_row, cw);

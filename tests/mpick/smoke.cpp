@@ -47,6 +47,8 @@ TEST(MpickSmoke, SelectsAndWritesInATerminal) {
     EXPECT_EQ(testutil::read_file(t / "d/PROJ/A/MSTR.LST"), "21402\r\n");
     EXPECT_EQ(testutil::read_file(t / "d/PROJ/MPICK.LST"), "D:\\PROJ\\A\r\n");
     EXPECT_EQ(testutil::read_file(t / "d/PROJ/A/21402.LST").size(), 100u);
+    // The shell writes the modes after the exit status: wait for them.
+    ASSERT_TRUE(testutil::wait_for_file_text(t / "pick.after", "\n"));
     EXPECT_EQ(testutil::read_file(t / "pick.after"), testutil::read_file(t / "pick.before"));
 
     // After Esc the end message stays in the pane.
@@ -56,6 +58,8 @@ TEST(MpickSmoke, SelectsAndWritesInATerminal) {
     ASSERT_TRUE(tm.wait_for("EXITED 255", seen, 10, "esc")) << seen;
     EXPECT_NE(seen.find("\nMPICK aborted by operator\nEXITED 255"), std::string::npos) << seen;
     EXPECT_EQ(seen.find("Quillon"), std::string::npos) << "the screen is given back\n" << seen;
+    // The shell writes the modes after the exit status: wait for them.
+    ASSERT_TRUE(testutil::wait_for_file_text(t / "esc.after", "\n"));
     EXPECT_EQ(testutil::read_file(t / "esc.after"), testutil::read_file(t / "esc.before"));
 
     // A message from the scan, printed while the screen is up, stays too.
@@ -67,6 +71,8 @@ TEST(MpickSmoke, SelectsAndWritesInATerminal) {
                         "Please report this problem\nEXITED 255"),
               std::string::npos)
         << seen;
+    // The shell writes the modes after the exit status: wait for them.
+    ASSERT_TRUE(testutil::wait_for_file_text(t / "scan.after", "\n"));
     EXPECT_EQ(testutil::read_file(t / "scan.after"), testutil::read_file(t / "scan.before"));
 }
 

@@ -167,6 +167,19 @@ TEST_F(FieldCheck, ChoiceMatchOfTheCheckedText) {
     EXPECT_EQ(scr::check_field(f, f.edit, 1), 1);
     EXPECT_STREQ(f.edit, "Green   ");
     EXPECT_EQ(f.choices->chosen, 1);
+
+    // Refused, blank or free, the editor's copy keeps its bytes.
+    const std::string nul_tail("Blue\0\0\0\0\0", 9);
+    const std::string blank_nul("  \0\0\0\0\0\0\0", 9);
+    for (const std::string& before : {nul_tail, blank_nul}) {
+        for (std::uint8_t free : {0, 1}) {
+            f.choices->free = free;
+            std::memcpy(f.edit, before.data(), before.size());
+            scr::check_field(f, f.edit, 1);
+            messages();
+            EXPECT_EQ(std::string(f.edit, 9), before) << int(free);
+        }
+    }
 }
 
 }  // namespace

@@ -63,10 +63,13 @@ TEST_F(ChoiceList, WithDataColumn) {
     EXPECT_EQ(kit::kit_screen_attr(6, 20), BORDER);
     EXPECT_EQ(row(7, 21, 28), "01  Red" + std::string(21, ' '));
     EXPECT_EQ(attrs(7, 21, 6), (V{SELECTED, SELECTED, SELECTED, TEXT, TEXT, TEXT}));
+    // A row not highlighted shows its data value as it is: the rest of the
+    // column stays a blank of the row.
     EXPECT_EQ(row(8, 21, 10), "02  Green ");
-    EXPECT_EQ(attrs(8, 21, 5), (V{DATA, DATA, DATA, TEXT, TEXT}));
+    EXPECT_EQ(attrs(8, 21, 5), (V{DATA, DATA, TEXT, TEXT, TEXT}));
     // A data value wider than the column is cut to it.
     EXPECT_EQ(row(9, 21, 9), "000 Blue ");
+    EXPECT_EQ(attrs(9, 21, 4), (V{DATA, DATA, DATA, TEXT}));
     EXPECT_EQ(row(10, 21, 28), std::string(28, ' '));
     EXPECT_EQ(attrs(10, 21, 2), (V{TEXT, TEXT}));
 
