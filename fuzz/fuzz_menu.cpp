@@ -29,9 +29,12 @@ std::string last_message() {
     return log.substr(row + 1, end == std::string::npos ? std::string::npos : end - row - 1);
 }
 
+// The message starts in column 1; column 0 may hold whatever a menu drew there.
 bool message_is_one_of(const std::string& row, std::initializer_list<const char*> starts) {
+    size_t col1 = 1;
+    while (col1 < row.size() && (static_cast<unsigned char>(row[col1]) & 0xC0) == 0x80) ++col1;
     for (const char* s : starts)
-        if (row.compare(0, std::strlen(s) + 1, std::string(" ") + s) == 0) return true;
+        if (row.compare(col1, std::strlen(s), s) == 0) return true;
     return false;
 }
 
