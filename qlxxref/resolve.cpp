@@ -235,9 +235,8 @@ void hold_drawing(const std::string& path, PassDrawing& d) {
 // When the run ends early each drawing is left whole with the passes it went
 // through, as if each pass had rewritten it.
 void write_held_drawings() {
-    // Not a structured binding: clang before 16 cannot capture one in the lambda.
-    for (const auto& held : resolve_state().held) {
-        const auto& h = held.second;
+    for (const auto& entry : resolve_state().held) {
+        const HeldDrawing& h = entry.second;   // not a binding: clang 14 cannot capture one
         int rc = dos::rewrite_host_file(h.host, [&](std::FILE* out) {
             if (std::fwrite(h.head.data(), 1, h.head.size(), out) != h.head.size()) return false;
             if (h.head_is_all) return true;

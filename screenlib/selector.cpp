@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include "kit/kit.h"
 #include "screenlib/listpage.h"
@@ -423,6 +424,26 @@ int end_selector(file_node** list, int key) {
     return key;
 }
 
+// While the selector runs the list is its own, and the caller's head may
+// point at nodes it has since taken out. When the program ends from inside
+// (a disk error that cannot be handled, a fatal message), the working list
+// is freed here and the caller's head left null, so that a caller's guard
+// frees nothing twice.
+class ListFreedOnUnwind {
+public:
+    explicit ListFreedOnUnwind(file_node** list) : list_(list), exceptions_(std::uncaught_exceptions()) {}
+    ~ListFreedOnUnwind() {
+        if (armed && std::uncaught_exceptions() > exceptions_) fail_with(list_, 0);
+    }
+    ListFreedOnUnwind(const ListFreedOnUnwind&) = delete;
+    ListFreedOnUnwind& operator=(const ListFreedOnUnwind&) = delete;
+    bool armed = false;
+
+private:
+    file_node** list_;
+    int exceptions_;
+};
+
 int run_selector_screen() {
     SelectorState& sel = selector_state();
     return run_screen(sel.tables[sel.current_screen], sel.start_field, sel.counts[sel.current_screen],
@@ -548,8 +569,10 @@ int scr_get_pf_lst(file_node** list, const char* path, const char* default_ext, 
     FileListState& s = lists();
     enum class Next { list_page, screen };
     Next next = Next::screen;
+    ListFreedOnUnwind owned(list);
 
     if (sel.resume_pending) {
+        owned.armed = true;
         sel.resume_pending = false;
         bool fresh = false;
         for (file_node* n = s.head; n; n = n->next) {
@@ -579,6 +602,7 @@ int scr_get_pf_lst(file_node** list, const char* path, const char* default_ext, 
         }
         kit::kit_clear_screen();
         s.head = *list;
+        owned.armed = true;
         s.tail = nullptr;
         s.top = nullptr;
         s.dir_head = s.dir_tail = nullptr;

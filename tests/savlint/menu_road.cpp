@@ -136,4 +136,21 @@ TEST_F(MenuRoad, DiskErrorThatCannotBeHandledEndsWith255) {
     EXPECT_FALSE(testutil::file_exists(project() + "/SLV_ERRS"));
 }
 
+// The end comes from inside the selector after the operator took the
+// starting list's first file out: the list the road holds has changed
+// under it, and the program must still end with the code, not a crash.
+TEST_F(MenuRoad, EndInsideTheSelectorAfterARemoval) {
+    write_file(project() + "/A.SLV", "D,1;\n");
+    write_file(project() + "/B.SLV", "D,1;\n");
+    write_file(project() + "/SUB/C.SLV", "D,1;\n");
+    const std::string keys = "F1 Tab \"A.SLV\" Tab \"R\" F10 F1 \"SUB\" Tab \"*.SLV\" Tab \"D\" F10 Esc";
+    // The directory reads of the starting list and the removal go well; the
+    // load of SUB fails in a way that cannot be handled.
+    auto r = run(keys, {{"QPT_INJECT_DISK_ERROR", "Z,2,4,*,IAR,4"}});
+    EXPECT_EQ(r.exit_code, 255) << r.err;
+    // The key script running out there ends it the same way.
+    r = run("F1 Tab \"A.SLV\" Tab \"R\" F10");
+    EXPECT_EQ(r.exit_code, 99) << r.err;
+}
+
 }  // namespace
