@@ -9,15 +9,6 @@
 #include "dos/names.h"
 #include "fuzz/support.h"
 
-namespace {
-
-bool under(const std::string& host, const std::string& root) {
-    return host.compare(0, root.size(), root) == 0 &&
-           (host.size() == root.size() || host[root.size()] == '/' || root.back() == '/');
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qfuzz::init_workspace();
     static bool tree_made = false;
@@ -48,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (dos::resolve(text, host, create)) {
             dos::DosPath p;
             if (!dos::parse_path(text, p)) qfuzz::property_failed("resolved a path that does not parse");
-            if (!under(host, dos::drive_root(p.drive))) qfuzz::property_failed("resolved outside the drive's root");
+            if (!qfuzz::host_under(host, dos::drive_root(p.drive))) qfuzz::property_failed("resolved outside the drive's root");
         }
     }
     std::string_view name = text.substr(0, 12);

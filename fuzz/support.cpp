@@ -64,4 +64,9 @@ void property_failed(const char* what) {
     std::abort();
 }
 
+bool host_under(const std::string& host, const std::string& root) {
+    return host.compare(0, root.size(), root) == 0 &&
+           (host.size() == root.size() || host[root.size()] == '/' || root.back() == '/');
+}
+
 }  // namespace qfuzz

@@ -34,6 +34,9 @@ int run_guarded(F&& f) {
 
 [[noreturn]] void property_failed(const char* what);
 
+// True when the host path lies at or under the root directory.
+bool host_under(const std::string& host, const std::string& root);
+
 inline std::string_view as_text(const uint8_t* data, size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }

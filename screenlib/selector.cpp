@@ -307,11 +307,13 @@ int apply_selector_action(const std::string& path, const std::string& pattern, i
         int r = load_directories(path, pattern, true, too_long);
         hide_status();
         if (r == RESULT_NO_MEMORY) return RESULT_NO_MEMORY;
-        sel.refresh_pending = true;
         if (r < 0) {
+            // No mark here: a pending one would keep the next load that
+            // finds files from opening the page at its directory.
             msg_continue(MSG_NO_MATCH, MSG_WAIT);
             return 1;
         }
+        sel.refresh_pending = true;
         return 0;
     }
     if (action == SEL_REMOVE && !s.head) {

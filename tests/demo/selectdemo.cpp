@@ -409,6 +409,22 @@ TEST_F(Selector, LoadsAndTheirMerges) {
     EXPECT_TRUE(shows(m, "3 files─┐"));
 }
 
+// After a load the page opens at the directory it added, also when a load
+// that found nothing came before it.
+TEST_F(Selector, LoadAfterAFailedLoadOpensAtItsDirectory) {
+    generated("BIG", 16 * 5);
+    files({"Q/X.DBF"});
+    for (const char* keys : {"\"D:\\BIG\" F10 F1 \"D:\\Q\" F10 Esc",
+                             "\"D:\\BIG\" F10 F1 \"D:\\NONE\" F10 Esc \"D:\\Q\" F10 Esc"}) {
+        DemoRun r = pick(keys);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const snapshot::Screen& s = r.last();
+        EXPECT_TRUE(shows(s, "2 directories")) << keys;
+        EXPECT_EQ(first_item(s, 14), "D:\\Q") << keys;
+        EXPECT_EQ(list_cursor(s), Cursor(15, 0)) << keys;
+    }
+}
+
 TEST_F(Selector, EntryChecksAndActionMessages) {
     files({"P/A.DBF", "P/B.TXT"});
     struct Case { const char* keys; const char* message; } cases[] = {
@@ -562,7 +578,9 @@ TEST_F(Selector, DiskErrorPromptAnswers) {
 
 TEST_F(Selector, DiskErrorsThatEndTheProgram) {
     files({"P/A.DBF"});
-    for (const char* inject : {"D,2,4,1", "D,2,5,1", "D,2,7,1,-", "D,2,4,1,IAR,1"}) {
+    // The last ends while a directory's files are read (the sanitizer build
+    // sees a leak there).
+    for (const char* inject : {"D,2,4,1", "D,2,5,1", "D,2,7,1,-", "D,2,4,1,IAR,1", "D,2,4,1,IAR,2"}) {
         DemoRun r = demo("F10", {"pick", "D:\\P", "DBF", "-", "0", "8", "0", "3", "-1", "0"},
                          {{"QPT_INJECT_DISK_ERROR", inject}});
         EXPECT_EQ(r.code, 255) << inject << r.err;
