@@ -26,9 +26,9 @@ TEST(FormDemoTerminal, FormFilledInATerminal) {
 
     std::string seen;
     // The pane may be caught while the page is still being drawn: wait for
-    // its last label, then look for the title.
+    // both its title and its label.
+    ASSERT_TRUE(tm.wait_for("Form demo - page 1", seen)) << seen;
     ASSERT_TRUE(tm.wait_for("Count (1-99, Alt-H)", seen)) << seen;
-    EXPECT_NE(seen.find("Form demo - page 1"), std::string::npos) << seen;
 
     tm.text("\u00e6\u00f8\u00e5");
     ASSERT_TRUE(tm.wait_for("\u00e6\u00f8\u00e5", seen)) << seen;
