@@ -366,4 +366,45 @@ std::string host_path(std::string_view dos_path, bool for_create) {
     return host;
 }
 
+long read_host_prefix(const std::string& host_path, void* buf, size_t max, bool& whole) {
+    whole = false;
+    int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    size_t got = 0;
+    bool failed = false;
+    while (got < max) {
+        ssize_t n = ::read(fd, static_cast<char*>(buf) + got, max - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            failed = true;
+            break;
+        }
+        if (n == 0) {
+            whole = true;
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    int e = errno;
+    ::close(fd);
+    if (failed && got == 0 && e == EISDIR) {
+        errno = e;
+        return -1;
+    }
+    if (failed) {
+        whole = false;
+        return 0;
+    }
+    return static_cast<long>(got);
+}
+
+bool host_file_opens_for_update(const std::string& host_path) {
+    int fd = ::open(host_path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
 }  // namespace dos

@@ -23,7 +23,6 @@ std::string vformat(const char* fmt, va_list ap) {
 
 void to_screen(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
 }
 
 // A log that lost bytes is said so once; the run goes on without it and

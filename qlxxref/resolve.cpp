@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "dos/drives.h"
 #include "dos/files.h"
 #include "dos/rewrite.h"
 #include "qlxxref/classline.h"
@@ -34,7 +35,7 @@ int class7_in_module_cached(std::string_view desc, std::string_view path) {
 struct DrawingWalk {
     std::vector<char> start = std::vector<char>(DRAWING_BUFFER_WORDS, 0);
     DrawingWalk() {
-        walk_records([&](int index) { start[index] = 1; });
+        for_each_record([&](int index) { start[index] = 1; });
     }
     // The entry's block index is a block of its class with room for its slot.
     bool slot_matches(const EntryRecord& e) const {
@@ -61,7 +62,7 @@ void verbose_dump(const char* heading, int own_class, int other_class, const std
 // the grid below its xref place.
 void place_destination(EntryRecord& out, int d, std::string_view text, const ClassConstants& k) {
     if (d == 1) {
-        set_image_text(out.block_index + out.slot_offset, text, REF_TEXT_LEN);
+        set_slot_text(out.block_index, out.slot_offset, text, REF_TEXT_LEN);
     } else {
         int column = (d - 2) % 3;
         int row = (d - 2) / 3 + 1;
@@ -147,7 +148,7 @@ void resolve_inputs(int pass, bool verbose, const FileinfoRecord& info, const st
                     verbose_dump("\n Inputs\n", in.class_, out.class_, path, !partner, in.resolved, out.resolved,
                                  desc);
                 if (partner) {
-                    set_image_text(in.block_index + in.slot_offset, ref_text(out), REF_TEXT_LEN);
+                    set_slot_text(in.block_index, in.slot_offset, ref_text(out), REF_TEXT_LEN);
                     in.resolved = static_cast<uint8_t>(pass);
                 }
                 o_at = out.next_in_desc;
@@ -167,6 +168,40 @@ ResolveState& resolve_state() {
 
 void reset_resolve_state() { resolve_state() = ResolveState{}; }
 
+std::string drawing_host_path(const std::string& path) {
+    size_t cut = path.find_last_of("\\/");
+    if (cut == std::string::npos || cut == 0 || cut + 1 == path.size() ||
+        path.find(':', cut) != std::string::npos)
+        return dos::host_path(path);
+    std::string key = dos::get_cwd();
+    key += '\n';
+    key.append(path, 0, cut);
+    auto& dirs = resolve_state().dir_host;
+    auto it = dirs.find(key);
+    if (it == dirs.end()) {
+        std::string dir = dos::host_path(std::string_view(path).substr(0, cut));
+        if (dir.empty()) return dos::host_path(path);
+        it = dirs.emplace(std::move(key), std::move(dir)).first;
+    }
+    std::string name = dos::find_host_entry(it->second, std::string_view(path).substr(cut + 1));
+    if (name.empty()) return dos::host_path(path);
+    std::string host = it->second;
+    if (host.empty() || host.back() != '/') host += '/';
+    return host + name;
+}
+
+void keep_first_read(const std::string& path, const std::string& host) {
+    const DrawingState& d = drawing_state();
+    if (!d.whole_file || path.size() >= static_cast<size_t>(F_NAME_SIZE)) return;
+    const auto& filed = work_db().fileinfo_by_path;
+    auto it = filed.find(path);
+    if (it == filed.end()) return;
+    ResolveState& s = resolve_state();
+    s.host_of.emplace(it->second, host);
+    s.first_read.try_emplace(it->second,
+                             ResolveState::FirstRead{{d.raw.begin(), d.raw.begin() + d.raw_bytes}});
+}
+
 bool is_partner(int pass, int class_o, int class_i, std::string_view out_path, std::string_view in_path,
                 std::string_view desc) {
     if (!classes_fit(pass, class_o, class_i)) return false;
@@ -185,6 +220,8 @@ struct PassDrawing {
     std::string host;
     std::FILE* old = nullptr;
     HeldDrawing* held = nullptr;
+    std::vector<unsigned char> first;   // the table build's read, whole
+    bool from_first = false;
     ~PassDrawing() {
         if (old) std::fclose(old);
     }
@@ -193,16 +230,26 @@ struct PassDrawing {
 // Opens the drawing of a fileinfo record for a pass: false after the
 // "Error opening" report (the drawing is passed over). The host path is
 // resolved once, in the pass that first opens the drawing.
-bool open_for_pass(int32_t fi, const std::string& path, PassDrawing& d) {
+bool open_for_pass(int pass, int32_t fi, const std::string& path, PassDrawing& d) {
     ResolveState& s = resolve_state();
     auto known = s.host_of.find(fi);
     d.host = known != s.host_of.end() ? known->second : dos::host_path(path);
     if (known == s.host_of.end() && !d.host.empty()) s.host_of.emplace(fi, d.host);
     auto it = d.host.empty() ? s.held.end() : s.held.find(d.host);
+    auto first = pass == 1 ? s.first_read.find(fi) : s.first_read.end();
     if (it != s.held.end()) {
         d.held = &it->second;
         if (d.held->head_is_all) return true;
         d.old = dos::fopen_host(d.host, "rb");
+    } else if (first != s.first_read.end()) {
+        // The bytes are those the table build read; the file must still
+        // open for the rewrite, as it would be opened to be read now.
+        d.first = std::move(first->second.bytes);
+        s.first_read.erase(first);
+        if (dos::host_file_opens_for_update(d.host)) {
+            d.from_first = true;
+            return true;
+        }
     } else {
         d.old = d.host.empty() ? nullptr : dos::fopen_host(d.host, "r+b");
     }
@@ -264,14 +311,16 @@ void resolve_pass(int pass, bool verbose) {
         std::string path(f_name_text(info));
         log_message("Resolving drawing %s\n", path.c_str());
         PassDrawing d;
-        if (!open_for_pass(fi, path, d)) {
+        if (!open_for_pass(pass, fi, path, d)) {
             fi = next;
             continue;
         }
         bool sound = d.held ? load_drawing(d.held->head.data(),
                                            std::min<long>(static_cast<long>(d.held->head.size()), DRAWING_IMAGE_BYTES),
                                            d.held->head_is_all && d.held->head.size() < DRAWING_IMAGE_BYTES, path)
-                            : read_drawing(d.old, path);
+                     : d.from_first ? load_drawing(d.first.data(), static_cast<long>(d.first.size()), true, path)
+                                    : read_drawing(d.old, path);
+        if (d.from_first) std::vector<unsigned char>().swap(d.first);
         if (!sound) {
             fi = next;
             continue;
@@ -301,6 +350,7 @@ void resolve_pass(int pass, bool verbose) {
 void resolve_references(bool verbose) {
     try {
         resolve_pass(1, verbose);
+        resolve_state().first_read.clear();
         resolve_pass(2, verbose);
     } catch (...) {
         write_held_drawings();

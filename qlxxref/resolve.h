@@ -40,10 +40,29 @@ struct ResolveState {
     std::unordered_map<std::string, HeldDrawing> held;
     // The host path of each drawing (fileinfo offset) opened so far.
     std::unordered_map<int32_t, std::string> host_of;
+    // The table build's read of each drawing (fileinfo offset) that it read
+    // whole, for pass 1, which then reads no file; pass 1 forgets them.
+    struct FirstRead {
+        std::vector<unsigned char> bytes;
+    };
+    std::unordered_map<int32_t, FirstRead> first_read;
+    // Host directories of the drawings' DOS directories, by the current
+    // directory and the DOS directory: resolved once a run, since a run only
+    // replaces files by rename and never renames a directory.
+    std::unordered_map<std::string, std::string> dir_host;
 };
 
 ResolveState& resolve_state();
 void reset_resolve_state();
+
+// The host path of a drawing's DOS path, as dos::host_path gives it, its
+// directory resolved once a run; "" when it cannot be resolved.
+std::string drawing_host_path(const std::string& path);
+
+// Keeps what the table build read of a drawing (the last read_drawing, with
+// its host path) for pass 1, when the drawing has a fileinfo record under
+// exactly this path and the read took the whole file.
+void keep_first_read(const std::string& path, const std::string& host);
 
 // Whether O (output, class_o) and I (input, class_i) are partners in the
 // pass, given the two drawings.

@@ -172,12 +172,7 @@ void reset_shape_state() {
 }
 
 std::string block_shape_name(const int16_t* block) {
-    std::string name;
-    for (int c = 0; c < SHAPE_NAME_CHARS; ++c) {
-        uint16_t w = static_cast<uint16_t>(block[BLOCK_SHAPE_NAME + c / 2]);
-        name += static_cast<char>(c % 2 == 0 ? (w & 0xff) : (w >> 8));
-    }
-    return name;
+    return words_text(block + BLOCK_SHAPE_NAME, SHAPE_NAME_CHARS);
 }
 
 int get_fnct_cde(const int16_t* block, int16_t& shape_number, char& direction, int16_t& reference_count) {

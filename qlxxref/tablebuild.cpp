@@ -9,6 +9,7 @@
 #include "qlxxref/log.h"
 #include "qlxxref/queries.h"
 #include "qlxxref/reftext.h"
+#include "qlxxref/resolve.h"
 #include "qlxxref/scan.h"
 #include "qlxxref/shape.h"
 #include "qlxxref/workdb.h"
@@ -78,7 +79,7 @@ void file_drawing_references(const std::string& path) {
     // The blocks are taken from a whole walk first, so a drawing whose walk
     // fails further on files nothing from its earlier blocks.
     std::vector<int> blocks;
-    walk_records([&](int index) {
+    for_each_record([&](int index) {
         if (is_taken_block(drawing_image() + index)) blocks.push_back(index);
     });
     const SheetFrame frame = find_sheet_frame();
@@ -89,16 +90,17 @@ void table_build() {
     std::string path;
     while (next_list_entry(path)) {
         log_message("Working on %s\n", path.c_str());
-        std::FILE* f = dos::fopen(path, "rb");
-        if (!f) {
+        std::string host = drawing_host_path(path);
+        bool opened = false;
+        bool sound = !host.empty() && read_drawing_at(host, path, opened);
+        if (!opened) {
             log_message("Error opening file %s\n", path.c_str());
             continue;
         }
-        bool sound = read_drawing(f, path);
-        std::fclose(f);
         if (!sound) continue;
         strip_xref_texts();
         file_drawing_references(path);
+        keep_first_read(path, host);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "qlxxref/workdb.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "common/little_endian.h"
@@ -141,13 +142,16 @@ int find_description(Store& store, std::string_view desc, DescriptionRecord& rec
         // the chain walk would.
         char folded[DESC_LEN];
         size_t n = fold_description_into(desc, folded);
-        int32_t filed = n > DESC_LEN ? NO_RECORD : store.by_desc.find(std::string_view(folded, n));
-        if (filed != NO_RECORD) {
-            bool ok;
-            found = read_desc_checked(store, filed, ok);
-            if (!ok) work_file_error(store.data);
-            at = filed;
-        }
+        std::string_view want(folded, n);
+        if (n <= DESC_LEN)
+            at = store.by_desc.find(want, [&](int32_t filed) {
+                bool ok;
+                found = read_desc_checked(store, filed, ok);
+                if (!ok) work_file_error(store.data);
+                char text[DESC_LEN];
+                size_t m = fold_description_into(desc_text(found), text);
+                return std::string_view(text, std::min<size_t>(m, DESC_LEN)) == want;
+            });
     } else {
         at = walk_bucket_chain(store, head, desc, found);
     }

@@ -42,9 +42,18 @@ bool WorkFile::flush() {
             ++page;
             continue;
         }
-        size_t end = page;
-        while (end < dirty.size() && dirty[end]) dirty[end++] = false;
-        dirty_count -= end - page;
+        // One write covers a run of dirty pages and the short clean gaps
+        // inside it (their bytes are the file's already).
+        size_t end = page, last = page;
+        while (end < dirty.size() && end <= last + WORK_WRITE_GAP_PAGES) {
+            if (dirty[end]) {
+                dirty[end] = false;
+                --dirty_count;
+                last = end;
+            }
+            ++end;
+        }
+        end = last + 1;
         size_t from = page * WORK_PAGE_SIZE;
         size_t to = std::min(end * WORK_PAGE_SIZE, image.size());
         if (from < to && !file.write_at(static_cast<int64_t>(from), image.data() + from, to - from)) ok = false;

@@ -14,6 +14,8 @@ namespace qlx {
 // flush_work_files and close_work_files, and when the program ends.
 constexpr int32_t WORK_PAGE_SIZE = 4096;
 constexpr size_t MAX_DIRTY_PAGES = 256;
+// A flush writes dirty pages apart by at most this many clean ones in one go.
+constexpr size_t WORK_WRITE_GAP_PAGES = 8;
 
 // One work file: the open file and a copy of its bytes.
 struct WorkFile {
