@@ -78,13 +78,13 @@ bool load_drawing(const unsigned char* bytes, long n, bool whole_file, const std
     DrawingState& s = drawing_state();
     n = std::clamp(n, 0L, static_cast<long>(s.raw.size()));
     if (bytes != s.raw.data()) std::copy(bytes, bytes + n, s.raw.begin());
-    s.image.fill(0);
     s.record_end = DRAWING_HEADER_WORDS + 1;
     s.frame_known = false;
     s.raw_bytes = n;
     s.whole_file = whole_file;
-    for (long k = 0; 2 * k + 1 < n; ++k)
-        s.image[k] = qpt::get_le16s(s.raw.data() + 2 * k);
+    long words = n / 2;
+    for (long k = 0; k < words; ++k) s.image[k] = qpt::get_le16s(s.raw.data() + 2 * k);
+    std::fill(s.image.begin() + words, s.image.end(), int16_t{0});
     if (!drawing_is_sound(n)) {
         s.image.fill(0);
         log_message("Damaged drawing %s ... skipping\n", path.c_str());

@@ -10,11 +10,15 @@ namespace qlx {
 namespace {
 
 std::string vformat(const char* fmt, va_list ap) {
+    // One formatting for the common short message; a longer one is
+    // formatted again at its size.
+    char line[256];
     va_list copy;
     va_copy(copy, ap);
-    int n = std::vsnprintf(nullptr, 0, fmt, copy);
+    int n = std::vsnprintf(line, sizeof line, fmt, copy);
     va_end(copy);
     if (n <= 0) return {};
+    if (static_cast<size_t>(n) < sizeof line) return std::string(line, static_cast<size_t>(n));
     std::string out(static_cast<size_t>(n) + 1, '\0');
     std::vsnprintf(out.data(), out.size(), fmt, ap);
     out.resize(static_cast<size_t>(n));

@@ -21,15 +21,6 @@ bool classes_fit(int pass, int class_o, int class_i) {
     return class_o == 8 && class_i == (pass == 1 ? 8 : 7);
 }
 
-int class7_in_module_cached(std::string_view desc, std::string_view path) {
-    std::string key(desc);
-    key += '\0';
-    key += file_name_part(path).substr(0, 5);
-    auto& cache = resolve_state().class7_cache;
-    auto it = cache.find(key);
-    if (it == cache.end()) it = cache.emplace(key, is_class7_in_module(desc, path)).first;
-    return it->second;
-}
 
 // The record starts of the drawing as it was read in this pass.
 struct DrawingWalk {
@@ -98,7 +89,10 @@ void resolve_outputs(int pass, bool verbose, const FileinfoRecord& info, const s
         ClassConstants k = fetch_constant(drawing_image() + out.block_index);
         DescriptionRecord irec;
         int32_t ioff;
-        if (find_description(db.input, desc, irec, ioff) == 2) {
+        // An output of a class no pass pairs finds no partner; only the
+        // verbose dump needs its walk.
+        bool may_pair = verbose || out.class_ == 8;
+        if (may_pair && find_description(db.input, desc, irec, ioff) == 2) {
             int c = out.placed;
             for (int32_t i_at = irec.first_entry; i_at != NO_RECORD;) {
                 EntryRecord in = read_entry_at(db.input.data, i_at);
@@ -127,9 +121,17 @@ void resolve_inputs(int pass, bool verbose, const FileinfoRecord& info, const st
     for (int32_t at = info.first_input; at != NO_RECORD;) {
         EntryRecord in = read_entry_at(db.input.data, at);
         int32_t next = in.next_in_drawing;
+        bool sound = walk.slot_matches(in);
+        // Each pass pairs inputs of one class: another input is left as it
+        // is, and only the verbose dump walks its partners.
+        bool may_pair = verbose || in.class_ == (pass == 1 ? 8 : 7);
+        if (sound && !may_pair) {
+            at = next;
+            continue;
+        }
         DescriptionRecord drec = read_description_at(db.input, in.desc_offset);
         std::string desc(desc_text(drec));
-        if (!walk.slot_matches(in)) {
+        if (!sound) {
             log_message("Slot of %s in %s no longer matches ... skipping\n", desc.c_str(), path.c_str());
             at = next;
             continue;
@@ -164,6 +166,17 @@ void resolve_inputs(int pass, bool verbose, const FileinfoRecord& info, const st
 ResolveState& resolve_state() {
     static ResolveState s;
     return s;
+}
+
+int class7_in_module_cached(std::string_view desc, std::string_view path) {
+    static std::string key;   // kept, so a lookup allocates nothing
+    key.assign(desc);
+    key += '\0';
+    key += file_name_part(path).substr(0, 5);
+    auto& cache = resolve_state().class7_cache;
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.emplace(key, is_class7_in_module(desc, path)).first;
+    return it->second;
 }
 
 void reset_resolve_state() { resolve_state() = ResolveState{}; }

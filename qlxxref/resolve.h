@@ -64,6 +64,10 @@ std::string drawing_host_path(const std::string& path);
 // exactly this path and the read took the whole file.
 void keep_first_read(const std::string& path, const std::string& host);
 
+// is_class7_in_module, kept by description and module: the input store's
+// classes and drawings do not change once the table is built.
+int class7_in_module_cached(std::string_view desc, std::string_view path);
+
 // Whether O (output, class_o) and I (input, class_i) are partners in the
 // pass, given the two drawings.
 bool is_partner(int pass, int class_o, int class_i, std::string_view out_path, std::string_view in_path,

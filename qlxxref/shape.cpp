@@ -184,7 +184,16 @@ int get_fnct_cde(const int16_t* block, int16_t& shape_number, char& direction, i
     if (s.first_call) build_directory(s);
 
     std::string name = block_shape_name(block);
-    const ShapeDirRecord* r = find_record(s, name);
+    uint64_t key = 0;
+    std::memcpy(&key, name.data(), sizeof key);
+    auto known = s.found.find(key);
+    if (known == s.found.end()) {
+        const ShapeDirRecord* walked = find_record(s, name);
+        known = s.found.emplace(key, walked ? walked - s.records.data() : -1L).first;
+    }
+    const ShapeDirRecord* r = known->second >= 0 && static_cast<size_t>(known->second) < s.records.size()
+                                  ? &s.records[static_cast<size_t>(known->second)]
+                                  : nullptr;
     if (!r) {
         log_message("Shape %s not found in SHAPE.LBR ... skipping\n", trimmed(name).c_str());
         return SHAPE_NOT_FOUND;

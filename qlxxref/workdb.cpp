@@ -127,17 +127,10 @@ int32_t read_bucket(Store& store, int bucket) {
 
 int find_description(Store& store, std::string_view desc, DescriptionRecord& record, int32_t& offset) {
     desc = field_text(desc.data(), desc.size());
-    int bucket = hash_description(desc);
-    uint8_t buf[4];
-    if (!store.index.read_at(4 * bucket, buf, 4)) {
-        screen_message("PROB: %.*s %d\n", static_cast<int>(desc.size()), desc.data(), 4 * bucket);
-        log_message("Error on index read ... Exiting\n");
-        fatal_exit(1);
-    }
-    int32_t head = qpt::get_le32s(buf);
     DescriptionRecord found;
     int32_t at = NO_RECORD;
-    if (store.by_desc_valid) {
+    // A whole index has every bucket; the in-memory index then needs none.
+    if (store.by_desc_valid && store.index.size() >= INDEX_FILE_SIZE) {
         // Within a store no two records are equal, so the index gives what
         // the chain walk would.
         char folded[DESC_LEN];
@@ -153,7 +146,14 @@ int find_description(Store& store, std::string_view desc, DescriptionRecord& rec
                 return std::string_view(text, std::min<size_t>(m, DESC_LEN)) == want;
             });
     } else {
-        at = walk_bucket_chain(store, head, desc, found);
+        int bucket = hash_description(desc);
+        uint8_t buf[4];
+        if (!store.index.read_at(4 * bucket, buf, 4)) {
+            screen_message("PROB: %.*s %d\n", static_cast<int>(desc.size()), desc.data(), 4 * bucket);
+            log_message("Error on index read ... Exiting\n");
+            fatal_exit(1);
+        }
+        at = walk_bucket_chain(store, qpt::get_le32s(buf), desc, found);
     }
     if (at == NO_RECORD) return 1;
     record = found;
