@@ -31,7 +31,13 @@ void WorkFile::write_at(int32_t offset, const void* buf, size_t n) {
         if (!dirty[page]) ++dirty_count;
         dirty[page] = true;
     }
-    if (dirty_count > MAX_DIRTY_PAGES && !flush()) work_file_error(*this);
+    // Held back past the limit, the file follows, once it has doubled since
+    // it last did: records rewritten in place all over it would otherwise
+    // have it written whole again and again.
+    if (dirty_count > MAX_DIRTY_PAGES && dirty.size() >= 2 * followed_pages) {
+        followed_pages = dirty.size();
+        if (!flush()) work_file_error(*this);
+    }
 }
 
 bool WorkFile::flush() {
