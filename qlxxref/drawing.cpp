@@ -96,23 +96,24 @@ bool load_drawing(const unsigned char* bytes, long n, bool whole_file, const std
 
 int strip_xref_texts() {
     DrawingState& s = drawing_state();
-    std::vector<int16_t> scratch(DRAWING_IMAGE_WORDS, 0);
-    for (int k = 0; k < DRAWING_HEADER_WORDS; ++k) scratch[k] = s.image[k];
-    int place = DRAWING_HEADER_WORDS;
+    auto is_xref_text = [&](int index) { return s.image[index] == REC_TEXT && s.image[index + 7] < 0; };
+    const int old_end = DRAWING_HEADER_WORDS + word5_of_image();
     int removed = 0;
-    bool sound = walk_with_end(DRAWING_HEADER_WORDS + word5_of_image(), [&](int index) {
-        int length = s.image[index + 1];
-        if (s.image[index] == REC_TEXT && s.image[index + 7] < 0) {
-            removed += length;
-            return;
-        }
-        for (int k = 0; k < length; ++k) scratch[place + k] = s.image[index + k];
-        place += length;
+    bool sound = walk_with_end(old_end, [&](int index) {
+        if (is_xref_text(index)) removed += s.image[index + 1];
     });
     if (!sound || removed == 0) return 0;
+    // The records kept move down in place (each to a place at or below its
+    // own); the words behind the new end keep what they held.
+    int place = DRAWING_HEADER_WORDS;
+    walk_with_end(old_end, [&](int index) {
+        int length = s.image[index + 1];
+        if (is_xref_text(index)) return;
+        if (place != index) std::copy(s.image.begin() + index, s.image.begin() + index + length, s.image.begin() + place);
+        place += length;
+    });
     int word5 = word5_of_image() - removed;
     int end = DRAWING_HEADER_WORDS + word5;
-    for (int k = 0; k <= end - 2; ++k) s.image[k] = scratch[k];
     s.image[5] = static_cast<int16_t>(word5);
     s.record_end = end;
     s.frame_known = false;

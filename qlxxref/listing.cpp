@@ -131,7 +131,7 @@ bool print_cross_reference(const std::string& listing_name) {
         return true;
     }
     WorkDb& db = work_db();
-    resolve_state().class7_cache.clear();   // filled anew from the stores as they are now
+    forget_class7_answers();   // asked anew of the stores as they are now
     for (int32_t at = db.fileinfo_head; at != NO_RECORD;) {
         FileinfoRecord info = read_fileinfo_at(at);
         std::string path = text(f_name_text(info));

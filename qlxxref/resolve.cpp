@@ -1,6 +1,7 @@
 #include "qlxxref/resolve.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "dos/drives.h"
@@ -24,9 +25,9 @@ bool classes_fit(int pass, int class_o, int class_i) {
 
 // The record starts of the drawing as it was read in this pass.
 struct DrawingWalk {
-    std::vector<char> start = std::vector<char>(DRAWING_BUFFER_WORDS, 0);
+    std::array<char, DRAWING_BUFFER_WORDS> start{};
     DrawingWalk() {
-        for_each_record([&](int index) { start[index] = 1; });
+        for_each_record([&](int index) { start[static_cast<size_t>(index)] = 1; });
     }
     // The entry's block index is a block of its class with room for its slot.
     bool slot_matches(const EntryRecord& e) const {
@@ -169,14 +170,24 @@ ResolveState& resolve_state() {
 }
 
 int class7_in_module_cached(std::string_view desc, std::string_view path) {
-    static std::string key;   // kept, so a lookup allocates nothing
+    ResolveState& s = resolve_state();
+    std::string& key = s.class7_key;   // kept, so a lookup allocates nothing
     key.assign(desc);
     key += '\0';
     key += file_name_part(path).substr(0, 5);
-    auto& cache = resolve_state().class7_cache;
-    auto it = cache.find(key);
-    if (it == cache.end()) it = cache.emplace(key, is_class7_in_module(desc, path)).first;
+    // An output's class-7 partners ask the same question in a row.
+    if (s.class7_last_value >= 0 && key == s.class7_last_key) return s.class7_last_value;
+    auto it = s.class7_cache.find(key);
+    if (it == s.class7_cache.end()) it = s.class7_cache.emplace(key, is_class7_in_module(desc, path)).first;
+    s.class7_last_key = key;
+    s.class7_last_value = it->second;
     return it->second;
+}
+
+void forget_class7_answers() {
+    ResolveState& s = resolve_state();
+    s.class7_cache.clear();
+    s.class7_last_value = -1;
 }
 
 void reset_resolve_state() { resolve_state() = ResolveState{}; }

@@ -36,6 +36,8 @@ struct ResolveState {
     // is_class7_in_module by description and module: the input store's
     // classes and drawings do not change during the phase.
     std::unordered_map<std::string, int> class7_cache;
+    std::string class7_key, class7_last_key;   // the last question asked
+    int class7_last_value = -1;                // its answer, -1: none
     // Drawings pass 1 resolved, waiting for pass 2, by host path.
     std::unordered_map<std::string, HeldDrawing> held;
     // The host path of each drawing (fileinfo offset) opened so far.
@@ -67,6 +69,8 @@ void keep_first_read(const std::string& path, const std::string& host);
 // is_class7_in_module, kept by description and module: the input store's
 // classes and drawings do not change once the table is built.
 int class7_in_module_cached(std::string_view desc, std::string_view path);
+// Forgets the kept answers (the stores are to be read as they are now).
+void forget_class7_answers();
 
 // Whether O (output, class_o) and I (input, class_i) are partners in the
 // pass, given the two drawings.

@@ -45,7 +45,10 @@ void file_block(const std::string& path, int index, const SheetFrame& frame) {
             log_message("Blank description in file %s \n", path.c_str());
             continue;
         }
-        if (direction == 'O' && is_duplicate_output(desc, path)) {
+        // The duplicate check's lookup is the one add_entry needs: nothing
+        // is filed in between.
+        DescLookup lookup;
+        if (direction == 'O' && is_duplicate_output(desc, path, lookup)) {
             log_message("Duplicate output description %s in file %s ... skipping\n", desc.c_str(), path.c_str());
             continue;
         }
@@ -63,7 +66,8 @@ void file_block(const std::string& path, int index, const SheetFrame& frame) {
         entry.placed = 0;
         entry.next_in_desc = NO_RECORD;
         make_reference_text(entry, index, path, r, frame);
-        add_entry(record, entry, store);
+        if (direction == 'O') add_entry(record, entry, store, lookup);
+        else add_entry(record, entry, store);
         link_to_fileinfo(path, entry, record, direction);
     }
 }

@@ -162,10 +162,16 @@ int find_description(Store& store, std::string_view desc, DescriptionRecord& rec
 }
 
 void add_entry(DescriptionRecord& record, EntryRecord& entry, Store& store) {
-    DescriptionRecord stored;
-    int32_t d = NO_RECORD;
+    DescLookup lookup;
+    lookup.result = find_description(store, desc_text(record), lookup.record, lookup.offset);
+    add_entry(record, entry, store, lookup);
+}
+
+void add_entry(DescriptionRecord& record, EntryRecord& entry, Store& store, const DescLookup& lookup) {
+    DescriptionRecord stored = lookup.record;
+    int32_t d = lookup.offset;
     uint8_t ebuf[ENTRY_RECORD_SIZE];
-    if (find_description(store, desc_text(record), stored, d) == 1) {
+    if (lookup.result == 1) {
         int32_t e = store.data.size();
         entry.desc_offset = e + ENTRY_RECORD_SIZE;
         encode(entry, ebuf);
