@@ -366,9 +366,9 @@ std::string host_path(std::string_view dos_path, bool for_create) {
     return host;
 }
 
-long read_host_prefix(const std::string& host_path, void* buf, size_t max, bool& whole) {
+long read_host_prefix(const std::string& host_path, void* buf, size_t max, bool& whole, bool for_update) {
     whole = false;
-    int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(host_path.c_str(), (for_update ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     if (fd < 0) return -1;
     size_t got = 0;
     bool failed = false;
@@ -396,13 +396,6 @@ long read_host_prefix(const std::string& host_path, void* buf, size_t max, bool&
         return 0;
     }
     return static_cast<long>(got);
-}
-
-bool host_file_opens_for_update(const std::string& host_path) {
-    int fd = ::open(host_path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
 }
 
 bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }

@@ -65,13 +65,14 @@ bool read_drawing(std::FILE* f, const std::string& path) {
     return load_drawing(s.raw.data(), n, whole, path);
 }
 
-bool read_drawing_at(const std::string& host, const std::string& path, bool& opened) {
+bool read_drawing_at(const std::string& host, const std::string& path, bool for_update, bool& opened,
+                     bool& sound) {
     DrawingState& s = drawing_state();
     bool whole = false;
-    long n = dos::read_host_prefix(host, s.raw.data(), s.raw.size(), whole);
+    long n = dos::read_host_prefix(host, s.raw.data(), s.raw.size(), whole, for_update);
     opened = n >= 0;
-    if (!opened) return false;
-    return load_drawing(s.raw.data(), n, whole, path);
+    sound = opened && load_drawing(s.raw.data(), n, whole, path);
+    return sound;
 }
 
 bool load_drawing(const unsigned char* bytes, long n, bool whole_file, const std::string& path) {

@@ -74,9 +74,12 @@ inline int record_end() { return drawing_state().record_end; }
 // with the path and gives false; the record end is then that of an empty
 // drawing. On success the record end is 128 + word 5.
 bool read_drawing(std::FILE* f, const std::string& path);
-// read_drawing for the file at a host path, read in a few system calls;
-// opened is false (and nothing reported) when it cannot be opened.
-bool read_drawing_at(const std::string& host, const std::string& path, bool& opened);
+// read_drawing for the file at a host path, read in a few system calls and
+// opened for reading and writing when for_update is set (as a rewrite will
+// need): opened is false (and nothing reported) when it cannot be opened,
+// else sound is read_drawing's answer, which is also returned.
+bool read_drawing_at(const std::string& host, const std::string& path, bool for_update, bool& opened,
+                     bool& sound);
 // read_drawing for bytes held in memory: the first n bytes of the drawing (n
 // at most DRAWING_IMAGE_BYTES), whole_file when they are all of it.
 bool load_drawing(const unsigned char* bytes, long n, bool whole_file, const std::string& path);

@@ -214,16 +214,11 @@ std::string drawing_host_path(const std::string& path) {
     return host + name;
 }
 
-void keep_first_read(const std::string& path, const std::string& host) {
-    const DrawingState& d = drawing_state();
-    if (!d.whole_file || path.size() >= static_cast<size_t>(F_NAME_SIZE)) return;
+void note_drawing_host(const std::string& path, const std::string& host) {
+    if (host.empty() || path.size() >= static_cast<size_t>(F_NAME_SIZE)) return;
     const auto& filed = work_db().fileinfo_by_path;
     auto it = filed.find(path);
-    if (it == filed.end()) return;
-    ResolveState& s = resolve_state();
-    s.host_of.emplace(it->second, host);
-    s.first_read.try_emplace(it->second,
-                             ResolveState::FirstRead{{d.raw.begin(), d.raw.begin() + d.raw_bytes}});
+    if (it != filed.end()) resolve_state().host_of.emplace(it->second, host);
 }
 
 bool is_partner(int pass, int class_o, int class_i, std::string_view out_path, std::string_view in_path,
@@ -244,8 +239,8 @@ struct PassDrawing {
     std::string host;
     std::FILE* old = nullptr;
     HeldDrawing* held = nullptr;
-    std::vector<unsigned char> first;   // the table build's read, whole
-    bool from_first = false;
+    bool read_whole = false;   // read whole, without a stream, and sound
+    bool sound = true;         // false: a read without a stream found it damaged
     ~PassDrawing() {
         if (old) std::fclose(old);
     }
@@ -254,28 +249,27 @@ struct PassDrawing {
 // Opens the drawing of a fileinfo record for a pass: false after the
 // "Error opening" report (the drawing is passed over). The host path is
 // resolved once, in the pass that first opens the drawing.
-bool open_for_pass(int pass, int32_t fi, const std::string& path, PassDrawing& d) {
+bool open_for_pass(int32_t fi, const std::string& path, PassDrawing& d) {
     ResolveState& s = resolve_state();
     auto known = s.host_of.find(fi);
     d.host = known != s.host_of.end() ? known->second : dos::host_path(path);
     if (known == s.host_of.end() && !d.host.empty()) s.host_of.emplace(fi, d.host);
     auto it = d.host.empty() ? s.held.end() : s.held.find(d.host);
-    auto first = pass == 1 ? s.first_read.find(fi) : s.first_read.end();
     if (it != s.held.end()) {
         d.held = &it->second;
         if (d.held->head_is_all) return true;
         d.old = dos::fopen_host(d.host, "rb");
-    } else if (first != s.first_read.end()) {
-        // The bytes are those the table build read; the file must still
-        // open for the rewrite, as it would be opened to be read now.
-        d.first = std::move(first->second.bytes);
-        s.first_read.erase(first);
-        if (dos::host_file_opens_for_update(d.host)) {
-            d.from_first = true;
-            return true;
+    } else if (!d.host.empty()) {
+        // Opened for reading and writing, as the rewrite will need; a
+        // drawing read whole needs no stream.
+        bool opened = false;
+        d.read_whole = read_drawing_at(d.host, path, true, opened, d.sound) && drawing_state().whole_file;
+        if (!opened) {
+            log_message("Error opening %s in resolve .. skipping\n", path.c_str());
+            return false;
         }
-    } else {
-        d.old = d.host.empty() ? nullptr : dos::fopen_host(d.host, "r+b");
+        if (d.read_whole || !d.sound) return true;
+        d.old = dos::fopen_host(d.host, "r+b");
     }
     if (!d.old) {
         log_message("Error opening %s in resolve .. skipping\n", path.c_str());
@@ -335,16 +329,15 @@ void resolve_pass(int pass, bool verbose) {
         std::string path(f_name_text(info));
         log_message("Resolving drawing %s\n", path.c_str());
         PassDrawing d;
-        if (!open_for_pass(pass, fi, path, d)) {
+        if (!open_for_pass(fi, path, d)) {
             fi = next;
             continue;
         }
         bool sound = d.held ? load_drawing(d.held->head.data(),
                                            std::min<long>(static_cast<long>(d.held->head.size()), DRAWING_IMAGE_BYTES),
                                            d.held->head_is_all && d.held->head.size() < DRAWING_IMAGE_BYTES, path)
-                     : d.from_first ? load_drawing(d.first.data(), static_cast<long>(d.first.size()), true, path)
-                                    : read_drawing(d.old, path);
-        if (d.from_first) std::vector<unsigned char>().swap(d.first);
+                     : d.read_whole || !d.sound ? d.sound
+                                                : read_drawing(d.old, path);
         if (!sound) {
             fi = next;
             continue;
@@ -374,7 +367,6 @@ void resolve_pass(int pass, bool verbose) {
 void resolve_references(bool verbose) {
     try {
         resolve_pass(1, verbose);
-        resolve_state().first_read.clear();
         resolve_pass(2, verbose);
     } catch (...) {
         write_held_drawings();

@@ -42,12 +42,6 @@ struct ResolveState {
     std::unordered_map<std::string, HeldDrawing> held;
     // The host path of each drawing (fileinfo offset) opened so far.
     std::unordered_map<int32_t, std::string> host_of;
-    // The table build's read of each drawing (fileinfo offset) that it read
-    // whole, for pass 1, which then reads no file; pass 1 forgets them.
-    struct FirstRead {
-        std::vector<unsigned char> bytes;
-    };
-    std::unordered_map<int32_t, FirstRead> first_read;
     // Host directories of the drawings' DOS directories, by the current
     // directory and the DOS directory: resolved once a run, since a run only
     // replaces files by rename and never renames a directory.
@@ -61,10 +55,9 @@ void reset_resolve_state();
 // directory resolved once a run; "" when it cannot be resolved.
 std::string drawing_host_path(const std::string& path);
 
-// Keeps what the table build read of a drawing (the last read_drawing, with
-// its host path) for pass 1, when the drawing has a fileinfo record under
-// exactly this path and the read took the whole file.
-void keep_first_read(const std::string& path, const std::string& host);
+// Keeps the host path the table build resolved for a drawing's path, for
+// the passes, when the drawing has a fileinfo record under exactly this path.
+void note_drawing_host(const std::string& path, const std::string& host);
 
 // is_class7_in_module, kept by description and module: the input store's
 // classes and drawings do not change once the table is built.

@@ -96,7 +96,8 @@ void table_build() {
         log_message("Working on %s\n", path.c_str());
         std::string host = drawing_host_path(path);
         bool opened = false;
-        bool sound = !host.empty() && read_drawing_at(host, path, opened);
+        bool sound = false;
+        if (!host.empty()) read_drawing_at(host, path, false, opened, sound);
         if (!opened) {
             log_message("Error opening file %s\n", path.c_str());
             continue;
@@ -104,7 +105,7 @@ void table_build() {
         if (!sound) continue;
         strip_xref_texts();
         file_drawing_references(path);
-        keep_first_read(path, host);
+        note_drawing_host(path, host);
     }
 }
 
