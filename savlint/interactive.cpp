@@ -29,7 +29,7 @@ int check_and_show(const std::string& file, const std::string& name) {
 
     char title[128];
     std::snprintf(title, sizeof title, kViewerTitle, name.c_str());
-    const int shown = scr::show_text_file(kErrorFile, title, scr::VIEWER_VERTICAL_BAR);
+    const int shown = scr::show_text_descriptor(outcome.file.descriptor(), kErrorFile, title, scr::VIEWER_VERTICAL_BAR);
     if (shown == scr::VIEWER_NO_MEMORY) scr::msg_continue(MSG_VIEW_NO_MEMORY, scr::MSG_FATAL);
     if (shown == -1) scr::msg_continue(MSG_VIEW_PROBLEM, scr::MSG_FATAL);
     scr::scr_lib_exit();

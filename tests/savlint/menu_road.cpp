@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/screenlib/snapshot.h"
+#include "tests/savlint/swap.h"
 #include "tests/support/testutil.h"
 
 namespace {
@@ -127,6 +128,20 @@ TEST_F(MenuRoad, ErrorFileFailures) {
     EXPECT_TRUE(shows(log.screens[2], "Error writing SLV_ERRS: the list is incomplete"));
     EXPECT_TRUE(shows(log.screens[3], "Errors found in A.SLV"));
     EXPECT_FALSE(testutil::file_exists(project() + "/STRINGS.KVT"));
+}
+
+// The viewer shows the list written, whatever stands under its name by then.
+TEST_F(MenuRoad, ShowsTheListWrittenNotWhatTheNameNowNames) {
+    write_file(project() + "/A.SLV", swaptest::slow_slv());
+    swaptest::SwapOnCreate swap(project(), "SLV_ERRS", "SWAPPED\n");
+    auto r = run("Enter F10 Esc");
+    ASSERT_TRUE(swap.join());
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_FALSE(log.screens.empty());
+    const snapshot::Screen& view = log.screens.back();
+    EXPECT_TRUE(shows(view, "Errors found in A.SLV"));
+    EXPECT_TRUE(shows(view, "Line 6291457 contains errors"));
+    EXPECT_FALSE(shows(view, "SWAPPED"));
 }
 
 TEST_F(MenuRoad, DiskErrorThatCannotBeHandledEndsWith255) {
