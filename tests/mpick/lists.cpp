@@ -297,8 +297,9 @@ TEST_F(ListFailure, PlantedObjectsInTheListsPlaces) {
         EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(testutil::read_file(outside), "outside");
-        if (c.code == -1)
+        if (c.code == -1) {
             EXPECT_EQ(testutil::read_file(proj(c.file)), k21401);
+        }
         std::filesystem::remove(proj(c.file));
         (void)!::chdir(proj("").c_str());
     }
