@@ -2,9 +2,10 @@
 // scroll the window's view of its memory file, or move a pick menu's choice.
 #include <algorithm>
 
-#include "kit/pickmenu.h"
-#include "kit/state.h"
 #include "kit/geometry.h"
+#include "kit/kit.h"
+#include "kit/runs.h"
+#include "kit/state.h"
 
 namespace kit {
 namespace {
