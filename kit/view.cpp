@@ -5,7 +5,6 @@
 #include "kit/geometry.h"
 #include "kit/kit.h"
 #include "kit/runs.h"
-#include "kit/state.h"
 
 namespace kit {
 namespace {
