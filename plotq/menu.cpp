@@ -210,6 +210,20 @@ void blank_title_row(const menu_record& menu) {
     kit::kit_fill_row(menu_state().background, menu.top_row - 1, menu.left_col, ' ', 0, menu.width, 6);
 }
 
+// The help windows leave the screen cursor where they were: put it back on
+// the highlighted choice.
+int menu_help_key(kit::KitEvent& ev) {
+    scr::field_help_key(ev);
+    kit::kit_cursor_restore(*ev.window);
+    return 1;
+}
+
+int menu_key_help_key(kit::KitEvent& ev) {
+    scr::key_help_key(ev);
+    kit::kit_cursor_restore(*ev.window);
+    return 1;
+}
+
 void build_key_table() {
     MenuState& s = menu_state();
     s.key_table_built = true;
@@ -226,9 +240,9 @@ void build_key_table() {
     kit::kit_key_bind(t, kit::KEY_END, kit::kit_view_end_step);
     kit::kit_key_bind(t, kit::KEY_ENTER, kit::kit_key_select);
     kit::kit_key_bind(t, kit::KEY_ESC, kit::kit_key_escape);
-    kit::kit_key_bind(t, kit::KEY_ALT_K, scr::key_help_key);
+    kit::kit_key_bind(t, kit::KEY_ALT_K, menu_key_help_key);
     kit::kit_key_bind(t, kit::KEY_ALT_X, scr::shell_key_action);
-    kit::kit_key_bind(t, kit::KEY_ALT_H, scr::field_help_key);
+    kit::kit_key_bind(t, kit::KEY_ALT_H, menu_help_key);
     kit::kit_key_bind(t, kit::KIT_KEY_DEFAULT, kit::kit_key_default_action);
 }
 
