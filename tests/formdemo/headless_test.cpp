@@ -58,11 +58,11 @@ TEST_F(FormDemo, FilledFormPrintsItsValues) {
     EXPECT_NE(r.log.find("Form demo - page 2"), std::string::npos);
 }
 
-TEST_F(FormDemo, NationalLettersAreKeptAsCodePageBytes) {
-    // The script's text is UTF-8; the value holds code page 865 bytes.
+TEST_F(FormDemo, NationalLettersArePrintedAsUtf8) {
+    // The script's text is UTF-8; the value holds code page 865 bytes, printed as UTF-8.
     DemoRun r = run("\"\xC3\xA6\xC3\xB8\xC3\xA5" "a\" PgDn \"x\" F10", {"D:\\"}, {{"QPT_LANG", "no"}});
     EXPECT_EQ(r.result.exit_code, 0) << r.result.err;
-    EXPECT_NE(r.result.out.find("field 0=\x91\x9b\x86" "A\n"), std::string::npos) << r.result.out;
+    EXPECT_NE(r.result.out.find("field 0=\xC3\xA6\xC3\xB8\xC3\xA5" "A\n"), std::string::npos) << r.result.out;
     DemoRun us = run("#145 #155 \"a\" PgDn \"x\" F10", {"D:\\"}, {{"QPT_LANG", "us"}});
     EXPECT_NE(us.result.out.find("field 0=A\n"), std::string::npos) << "no national letters for us";
 }
