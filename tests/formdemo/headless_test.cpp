@@ -67,6 +67,27 @@ TEST_F(FormDemo, NationalLettersArePrintedAsUtf8) {
     EXPECT_NE(us.result.out.find("field 0=A\n"), std::string::npos) << "no national letters for us";
 }
 
+// A choice text longer than its field is cut to the field; the cut text is
+// that choice still, each time the field is left and when the form ends (the
+// demo upper-cases its first field).
+TEST_F(FormDemo, ChoiceLongerThanItsFieldMatchesAgain) {
+    testutil::write_file(tmp / "desc/I_SCR100.DSC", testutil::crlf("H,1,1,\"Long choices\",0,3,5,14,70\n"
+                                                                   "F,5,30,4,4,\"\",,,,0,0\n"
+                                                                   "W,6,30,4,24,3,3,2,0\n"
+                                                                   "C,\"Alpha long text\",\"AL\"\n"
+                                                                   "C,\"Alp\",\"AP\"\n"
+                                                                   "F,7,30,4,4,\"\",,,,0,0\n"));
+    struct Case { const char* keys; const char* value; };
+    for (Case c : {Case{"\"al\" Tab Tab F10", "ALPH"}, Case{"\"alph\" Tab Tab Tab Tab F10", "ALPH"},
+                   Case{"\"ap\" Tab Tab F10", "ALP"}}) {
+        SCOPED_TRACE(c.keys);
+        DemoRun r = run(c.keys, {"D:\\"}, {{"QPT_DRIVES", "D=" + tmp / "desc"}});
+        EXPECT_EQ(r.result.exit_code, 0) << r.result.err;
+        EXPECT_EQ(r.result.out, std::string("key=-68\nfield 0=") + c.value + "\nfield 1=\n");
+        EXPECT_EQ(r.log.find("Entry must exist in choice help list"), std::string::npos);
+    }
+}
+
 TEST_F(FormDemo, MissingScreenFileEndsWithOne) {
     DemoRun r = run("Esc", {});
     EXPECT_EQ(r.result.exit_code, 1);
