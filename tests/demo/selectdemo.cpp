@@ -526,6 +526,26 @@ TEST_F(Selector, ResumeAfterLoads) {
     EXPECT_NE(r.out.find("result 27\nlist\n"), std::string::npos) << r.out;
 }
 
+// A listed directory loaded again moves to the end of the list; when nothing
+// in it is new the resume goes to screen 1, and the page, opened again,
+// shows the new order and moves over the rows it shows.
+TEST_F(Selector, ReloadedDirectoryMovesOnThePage) {
+    files({"MV/P1/A.SLV", "MV/P1/B.SLV", "MV/P2/X.SLV", "MV/P2/Y.SLV"});
+    DemoRun r = demo("\"D:\\MV\\P1\" F10 F1 \"D:\\MV\\P2\" F10 F1 \"D:\\MV\\P1\" F10 Esc PgDn Up Enter F10",
+                     {"pick", ".", "SLV", "T", "0", "8", "0", "3", "-1", "1"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(screens_showing(r, "No Files Matching Path/Pattern."), 1);
+    const size_t n = r.log.screens.size();
+    const snapshot::Screen& page = r.log.screens[n - 3];
+    EXPECT_EQ(first_item(page, 0), "D:\\MV\\P2");
+    EXPECT_EQ(first_item(page, 1), "X.SLV");
+    EXPECT_EQ(first_item(page, 2), "D:\\MV\\P1");
+    EXPECT_EQ(first_item(page, 3), "A.SLV");
+    const snapshot::Screen& up = r.log.screens[n - 2];
+    EXPECT_EQ(cols(up, up.cursor_row, up.cursor_col, 5), "X.SLV");
+    EXPECT_NE(r.out.find("result -68\nlist\nD:\\MV\\P2|X.SLV|E001\n"), std::string::npos) << r.out;
+}
+
 TEST_F(Selector, OutOfMemory) {
     files({"P/A.DBF", "P/B.DBF"});
     DemoRun r = demo("", {"--fail-alloc", "2", "get", "D:\\P", "*.DBF"});
