@@ -133,6 +133,7 @@ string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\1" build_re "${BUILD_DIR}")
 list(FILTER deps_lines INCLUDE REGEX "^([^ ].*: #deps |    (${src_re}|${build_re})/)")
 
 set(objects "")           # objects of sources in the tree, in the log's order
+set(tree_files "")        # every file of the tree the build read
 set(obj "")
 foreach(line IN LISTS deps_lines)
   if(line MATCHES "^([^ ].*): #deps [0-9]+, deps mtime [0-9]+ \\(([A-Z]+)\\)")
@@ -186,7 +187,6 @@ endif()
 
 # --- Folders ---------------------------------------------------------------
 
-set(unruled "")
 if(only)
   set(tree_folders "")
   foreach(obj IN LISTS objects)
