@@ -298,6 +298,23 @@ std::FILE* fcreate_no_follow(std::string_view dos_path, const char* mode) {
     return stream_on(file.release(), m);
 }
 
+std::FILE* fopen_descriptor(int fd, const char* mode) {
+    Mode m;
+    if (!parse_mode(mode, m) || mode[0] == 'a') {
+        errno = EINVAL;
+        return nullptr;
+    }
+    int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return nullptr;
+    if (::lseek(copy, 0, SEEK_SET) < 0) {
+        int e = errno;
+        ::close(copy);
+        errno = e;
+        return nullptr;
+    }
+    return stream_on(copy, m);
+}
+
 std::FILE* fopen(std::string_view dos_path, const char* mode) {
     Mode m;
     if (!parse_mode(mode, m)) {

@@ -38,6 +38,8 @@ void msg_none_selected(std::FILE* log) { say(log, "No modules selected\n"); }
 
 void msg_cant_open(std::FILE* log, const std::string& file_name) { say(log, "Can't open file " + file_name + "\n"); }
 
+void msg_cant_write(std::FILE* log, const std::string& file_name) { say(log, "Can't write file " + file_name + "\n"); }
+
 void msg_alloc_error(std::FILE* log, const std::string& routine) {
     say(log, "Internal Error - Memory Allocation Problem in the \"" + routine + "\" routine.\n"
              "Please report this problem\n");

@@ -16,6 +16,8 @@ void msg_no_modules(std::FILE* log);
 void msg_aborted(std::FILE* log, const std::string& program);
 void msg_none_selected(std::FILE* log);
 void msg_cant_open(std::FILE* log, const std::string& file_name);
+// A list file that was opened but could not be written whole (a full disk).
+void msg_cant_write(std::FILE* log, const std::string& file_name);
 void msg_alloc_error(std::FILE* log, const std::string& routine);
 void msg_cant_change_dir(std::FILE* log, const std::string& dos_dir);
 // Standard output only: the drawing stems a module drawing list had no room for.

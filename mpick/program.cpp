@@ -105,7 +105,9 @@ int run(int argc, char** argv, const char* build_stamp) {
         end_with([] { msg_alloc_error(nullptr, PROGRAM_NAME); });
     }
 
-    MAKE_ALLMOD_LIST(nullptr, *list, options.scan_cfg);
+    std::vector<std::string> unreadable;
+    MAKE_ALLMOD_LIST(nullptr, *list, options.scan_cfg, &unreadable);
+    say_unreadable_directories(unreadable, start_dir);
     if (list->empty()) {
         kit::kit_window_hide(window);
         end_with([] { msg_no_modules(nullptr); });

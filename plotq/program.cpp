@@ -196,6 +196,8 @@ int plotq_main(int argc, char** argv, const char* build_stamp) {
         scr::scr_lib_exit();
         kit::kit_close_files();
         kit::kit_end();
+        // Nothing was plotted: an error end, with no hand-over to the menu.
+        if (run.queue_failed) return EXIT_QUEUE_NOT_WRITTEN;
     } catch (const qpt::ProgramExit& e) {
         return e.code;
     }

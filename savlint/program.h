@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "dos/binfile.h"
+
 namespace slv {
 
 // The whole program; returns the exit code.
@@ -18,6 +20,9 @@ enum class ErrorFileResult {
 struct ErrorFileOutcome {
     ErrorFileResult result = ErrorFileResult::written;
     int error = 0;   // errno when SLV_ERRS cannot be created
+    // SLV_ERRS as created, still open: the list is shown from it, never
+    // reopened by a name that may have been swapped for something else.
+    dos::BinaryFile file;
 };
 
 // Checks the named file (".slv" added when its last part has no extension)
