@@ -43,22 +43,35 @@ int remove_handler(int sig, SignalHandler handler);
 // the program inherited ignored).
 bool signal_is_default(int sig);
 
-// A handler for the life of a scope.
-class ScopedHandler {
+// Every signal whose default action ends the process and that a handler can
+// catch: the hang-up, interrupt and quit signals, the faults, the timers, the
+// user signals, the real-time signals and the rest. The signals whose default
+// only stops, continues or is ignored are not among them.
+bool ends_by_default(int sig);
+
+// While the terminal is not as the shell left it: every signal that ends
+// the process by default and is still at its default gets the handler, which
+// gives the terminal back and ends as the signal would; SIGPIPE and SIGXFSZ
+// are ignored instead (a write to a closed pipe or past the file-size limit
+// then fails with EPIPE or EFBIG, which the writer reports). A signal the
+// program already handles (its own trap) or ignores is left alone. Removal,
+// in the reverse order, puts back what was there (see the rule above).
+class EndSignalsHandled {
 public:
-    ScopedHandler(int sig, SignalHandler handler, int flags = 0, std::initializer_list<int> block = {})
-        : sig_(sig), handler_(handler), on_(install_handler(sig, handler, flags, block) == 0) {}
-    ~ScopedHandler() {
-        if (on_) remove_handler(sig_, handler_);
-    }
-    ScopedHandler(const ScopedHandler&) = delete;
-    ScopedHandler& operator=(const ScopedHandler&) = delete;
-    bool installed() const { return on_; }
+    EndSignalsHandled() = default;
+    explicit EndSignalsHandled(SignalHandler handler) { install(handler); }
+    ~EndSignalsHandled() { remove(); }
+    EndSignalsHandled(const EndSignalsHandled&) = delete;
+    EndSignalsHandled& operator=(const EndSignalsHandled&) = delete;
+
+    void install(SignalHandler handler);
+    void remove();
+    bool installed() const { return handler_ != nullptr; }
 
 private:
-    int sig_;
-    SignalHandler handler_;
-    bool on_;
+    static constexpr int kRoom = 65;
+    SignalHandler handler_ = nullptr;
+    bool ours_[kRoom] = {};   // per signal: the handler (or SIG_IGN) is ours
 };
 
 // Blocks the signals for the life of a scope (a handler cannot run while
@@ -81,7 +94,11 @@ private:
 // process is continued the handler that was installed is back.
 void raise_as_default(int sig);
 
-// Writes all bytes (EINTR retried, a failure given up).
+// Writes all bytes, EINTR retried: true, or false when a write failed
+// (errno tells why: EPIPE, EFBIG, ENOSPC...) or wrote nothing.
+bool write_all(int fd, const char* text, size_t n);
+
+// write_all where nothing more can be done about a failure.
 void write_now(int fd, const char* text, size_t n);
 void write_now(int fd, const char* text);
 

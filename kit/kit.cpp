@@ -88,6 +88,8 @@ void kit_start() {
     state().code_page = lang_is_no() ? 865 : 437;
 }
 
+void kit_check_screen() { backend().check_ready(); }
+
 void kit_close_files() {
     if (state().backend) state().backend->flush();
 }
