@@ -39,3 +39,33 @@ TEST(MenuRoadSmoke, PickAndViewInATerminal) {
 }
 
 }  // namespace
+
+namespace {
+
+using testutil::Phase;
+
+class SavlintSignal : public testing::TestWithParam<testutil::SignalCase> {};
+
+// Every ending signal, in the command line's banner pause (the terminal in
+// single-key mode) and on the '#' road's screen: the modes come back and the
+// shell sees the signal's own status.
+TEST_P(SavlintSignal, EndsAsTheSignalWould) {
+    if (testutil::Tmux::missing()) GTEST_SKIP() << "tmux is not installed";
+    const auto [phase, how] = GetParam();
+    testutil::TempDir t;
+    testutil::write_file(t / "PLANT.SLV", "X,1;\n");
+    const std::string savlint = std::string(QPT_BIN_DIR) + "/savlint";
+    auto out = phase == Phase::banner
+                   ? testutil::end_by_signal(t.path(), {"env", "-u", "QPT_DRIVES", savlint, "PLANT"}, "-- Version", how,
+                                             true)
+                   : testutil::end_by_signal(t.path(), {"env", "-u", "QPT_DRIVES", "QPT_BACKEND=terminal", savlint, "#"},
+                                             "Global Save/Load/Verify", how);
+    ASSERT_TRUE(out.ready) << out.pane;
+    ASSERT_TRUE(out.ended) << out.pane;
+    EXPECT_EQ(out.status, 128 + how.signal) << out.pane;
+    EXPECT_EQ(out.after, out.before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SavlintSignal, testutil::signal_cases(), testutil::signal_case_name);
+
+}  // namespace
