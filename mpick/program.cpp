@@ -11,6 +11,7 @@
 #include "dos/drives.h"
 #include "dos/files.h"
 #include "kit/kit.h"
+#include "mpick/break_trap.h"
 #include "mpick/lists.h"
 #include "mpick/messages.h"
 #include "mpick/modules.h"

@@ -12,7 +12,7 @@
 #include "kit/kit.h"
 #include "plotq/menu.h"
 #include "plotq/run.h"
-#include "plotq/signals.h"
+#include "plotq/traps.h"
 #include "screenlib/filelist.h"
 #include "screenlib/messages.h"
 #include "screenlib/screenfile.h"
