@@ -1,8 +1,10 @@
 #include "screenlib/setup.h"
 
+#include <csignal>
 #include <new>
 
 #include "common/program_exit.h"
+#include "common/signals.h"
 
 #include "dos/drives.h"
 #include "dos/files.h"
@@ -85,15 +87,23 @@ int scr_lib_exit() {
     return dos::remove(store) == 0 ? 0 : -1;
 }
 
+namespace {
+constexpr int WRITE_SIGNALS[2] = {SIGPIPE, SIGXFSZ};
+}
+
 ScreenLife::ScreenLife(AtOtherEnds ends) : ends_(ends) {
     (void)dos::get_drive();   // reads the drive map first
     kit::kit_check_screen();
+    for (int i = 0; i < 2; ++i)
+        ignored_[i] = qpt::signal_is_default(WRITE_SIGNALS[i]) && qpt::install_handler(WRITE_SIGNALS[i], SIG_IGN) == 0;
 }
 
 ScreenLife::~ScreenLife() {
     if (ends_ == AtOtherEnds::shut_down && !lib_settings().shut_down) scr_lib_exit();
     kit::kit_close_files();
     kit::kit_end();
+    for (int i = 2; i-- > 0;)
+        if (ignored_[i]) qpt::remove_handler(WRITE_SIGNALS[i], SIG_IGN);
 }
 
 }  // namespace scr

@@ -73,16 +73,22 @@ public:
 
     // The checks: the drive map (a malformed QPT_DRIVES ends the program
     // with its message) and the screen (kit::kit_check_screen). The kit
-    // must have been started.
+    // must have been started. Then, for the program's life, SIGPIPE and
+    // SIGXFSZ are ignored (where they are at their default): a write to a
+    // closed pipe or past the file-size limit fails with EPIPE or EFBIG and
+    // is reported by its writer, instead of ending the program with the
+    // screen up.
     explicit ScreenLife(AtOtherEnds ends);
     // The reverse steps: the library shut down when asked and not done,
-    // the kit's files closed, the terminal given back.
+    // the kit's files closed, the terminal given back, the two signals at
+    // their default again.
     ~ScreenLife();
     ScreenLife(const ScreenLife&) = delete;
     ScreenLife& operator=(const ScreenLife&) = delete;
 
 private:
     AtOtherEnds ends_;
+    bool ignored_[2] = {};   // SIGPIPE, SIGXFSZ
 };
 
 }  // namespace scr

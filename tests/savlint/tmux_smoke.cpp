@@ -69,3 +69,36 @@ TEST_P(SavlintSignal, EndsAsTheSignalWould) {
 INSTANTIATE_TEST_SUITE_P(Signals, SavlintSignal, testutil::signal_cases(), testutil::signal_case_name);
 
 }  // namespace
+
+namespace {
+
+// Past the file-size limit the writes fail and are reported, instead of
+// SIGXFSZ ending the program with the terminal raw: the store cannot be
+// written (the run goes on without it), SLV_ERRS is incomplete, and the
+// viewer's fatal message ends the road with 1 through the shutdown.
+TEST(MenuRoadSmoke, FileSizeLimitFailsTheWritesInstead) {
+    if (testutil::Tmux::missing()) GTEST_SKIP() << "tmux is not installed";
+    testutil::TempDir t;
+    testutil::write_file(t / "PLANT.SLV", "X,1;\nD,1;\n");
+    testutil::Tmux tm(t / "tmux.sock");
+    ASSERT_EQ(tm.start_watched("limit", t.path(),
+                               {"/bin/sh", "-c", "ulimit -f 0; exec \"$@\"", "sh", "env", "-u", "QPT_DRIVES",
+                                "QPT_BACKEND=terminal", std::string(QPT_BIN_DIR) + "/savlint", "#"})
+                  .exit_code,
+              0);
+    std::string seen;
+    ASSERT_TRUE(tm.wait_for("PLANT.SLV", seen, 10, "limit")) << seen;
+    tm.keys({"Enter"}, "limit");
+    tm.keys({"F10"}, "limit");
+    ASSERT_TRUE(tm.wait_for("Error writing SLV_ERRS: the list is incomplete", seen, 10, "limit")) << seen;
+    tm.keys({"Escape"}, "limit");
+    ASSERT_TRUE(tm.wait_for("Problems displaying error file (SLV_ERRS)", seen, 10, "limit")) << seen;
+    tm.keys({"Escape"}, "limit");
+    int status = -1;
+    ASSERT_TRUE(testutil::Tmux::wait_end(t.path(), "limit", status)) << tm.pane("limit");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(testutil::read_file(t / "limit.after"), testutil::read_file(t / "limit.before"));
+    EXPECT_FALSE(testutil::file_exists(t / "STRINGS.KVT"));
+}
+
+}  // namespace
