@@ -2,14 +2,19 @@
 //
 // Every handler is installed and removed here. Owners come in this order,
 // each installed over the ones before and removed before them:
-//   1. the banner's single-key pause (common/console): SIGINT, SIGQUIT,
-//      SIGTERM and SIGHUP give the terminal back and end the program as the
-//      signal would;
-//   2. the screen's take-over (kit terminal): the fatal signals give the
-//      terminal back; SIGWINCH, SIGTSTP and SIGCONT resize, stop and resume;
-//   3. a program's own traps (the print queue's handlers, the module
-//      selection's break trap), which give the terminal back themselves
-//      through the restore hook (common/terminal_restore.h);
+//   1. a program's own traps (the print queue's handlers, the module
+//      selection's break trap), installed first of all, which give the
+//      terminal back themselves through the restore hook
+//      (common/terminal_restore.h);
+//   2. the screen program's owner (scr::ScreenLife): SIGPIPE and SIGXFSZ
+//      ignored for the program's life;
+//   3. whoever changes the terminal's modes, for as long as they are
+//      changed: the banner's single-key pause on standard input
+//      (common/console) or the kit's terminal (its key checks and its
+//      screen). Every signal that would end the program and that no trap
+//      holds gives the terminal back and ends the program as the signal
+//      would (EndSignalsHandled); the kit also handles SIGWINCH, SIGTSTP
+//      and SIGCONT (resize, stop, resume);
 //   4. ignoring SIGINT and SIGQUIT while a child runs (dos::run_program).
 // Removing an owner's handler puts back the disposition it replaced, but only
 // while that handler is still the installed one. When a later owner's handler
