@@ -36,9 +36,9 @@ constexpr unsigned MENU_KEEP = 0x0001;           // leave the menu on the screen
 constexpr unsigned MENU_NOBORDER = 0x0002;
 
 // Attribute codes of the menus.
-constexpr int MENU_ATTR = 43;
-constexpr int MENU_BORDER_ATTR = 42;
-constexpr int MENU_LETTER_ATTR = 44;
+constexpr int MENU_ATTR = kit::ATTR_LTXT;
+constexpr int MENU_BORDER_ATTR = kit::ATTR_LBDR;
+constexpr int MENU_LETTER_ATTR = kit::ATTR_LCMD;
 constexpr int MENU_HIGHLIGHT_ATTR = 52;
 
 // One O line (a choice) or L line (a text) of a menu.

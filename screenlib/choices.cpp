@@ -82,7 +82,7 @@ void open_choice_list(choice_window& cw, choice_list_state& st) {
         return;
     }
     kit::KitWindow& w = cw.window;
-    w.attr = ATTR_TEXT;
+    w.attr = kit::ATTR_LTXT;
     if (!has_data_column(cw)) w.options |= kit::KIT_WOPT_CLEAR_EOL;
     if (!kit::kit_window_show(w)) {
         msg_continue("set window error", MSG_WAIT);
@@ -101,11 +101,11 @@ void draw_choice_list(int first_index, int first_row, choice_window& cw) {
     int rows = visible_rows(w);
     int col = has_data_column(cw) ? cw.data_width + 1 : 0;
     for (int row = first_row, i = first_index; i < cw.count && row < rows; ++row, ++i) {
-        kit::kit_fill_row(w, row, 0, ' ', ATTR_TEXT, -1, 6);
+        kit::kit_fill_row(w, row, 0, ' ', kit::ATTR_LTXT, -1, 6);
         // The data value as it is, on the row's blanks (the highlight
         // routines pad it to the column).
-        if (has_data_column(cw)) write_in(w, ATTR_DATA, row, 0, cut_data(cw, i).c_str());
-        write_in(w, ATTR_TEXT, row, col, text_of(cw, i));
+        if (has_data_column(cw)) write_in(w, kit::ATTR_LCMD, row, 0, cut_data(cw, i).c_str());
+        write_in(w, kit::ATTR_LTXT, row, col, text_of(cw, i));
     }
     if (first_index < cw.count && first_row < rows) show_choice_selected(first_index, first_row, cw);
 }
@@ -115,9 +115,9 @@ void show_choice_selected(int index, int row, choice_window& cw) {
     if (has_data_column(cw)) {
         std::string data = padded_data(cw, index);
         write_in(w, ATTR_DATA_SELECTED, row, 0, data.c_str());
-        write_in(w, ATTR_TEXT, row, cw.data_width + 1, text_of(cw, index));
+        write_in(w, kit::ATTR_LTXT, row, cw.data_width + 1, text_of(cw, index));
     } else {
-        write_in(w, ATTR_TEXT_SELECTED, row, 0, text_of(cw, index));
+        write_in(w, kit::ATTR_LTXTA, row, 0, text_of(cw, index));
     }
 }
 
@@ -125,9 +125,9 @@ void show_choice_normal(int index, int row, choice_window& cw) {
     kit::KitWindow& w = cw.window;
     if (has_data_column(cw)) {
         std::string data = padded_data(cw, index);
-        write_in(w, ATTR_DATA, row, 0, data.c_str());
+        write_in(w, kit::ATTR_LCMD, row, 0, data.c_str());
     } else {
-        write_in(w, ATTR_TEXT, row, 0, text_of(cw, index));
+        write_in(w, kit::ATTR_LTXT, row, 0, text_of(cw, index));
     }
 }
 
