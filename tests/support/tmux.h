@@ -1,5 +1,7 @@
-// A private tmux server for smoke tests on a real terminal: sessions of a
-// given size, keys typed, panes read back.
+// A private tmux server for tests on a real terminal: sessions of a given
+// size, keys typed, panes read back; watched panes that keep a program's
+// exit status and the terminal's modes before and after it, and the ends
+// of a program by each ending signal.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/testutil.h"
