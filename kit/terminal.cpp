@@ -205,14 +205,20 @@ private:
             set_curterm(keep);
         }
         if (addressable) return;
-        const char* what = "This terminal (TERM=%s) cannot place the cursor";
-        if (type.empty()) what = "TERM is not set, so the terminal's type is unknown%s";
-        else if (!known) what = "The terminal type TERM=%s is unknown to the terminal database";
         restore_now();
-        std::fprintf(stderr, what, type.c_str());
-        std::fprintf(stderr,
-                     ": run the program in a terminal that can place the cursor, or set "
-                     "QPT_BACKEND=headless with a key script in QPT_KEYS\n");
+        if (type.empty())
+            std::fprintf(stderr, "TERM is not set, so the screen cannot be drawn: set TERM to the terminal's type, "
+                                 "or set QPT_BACKEND=headless with a key script in QPT_KEYS\n");
+        else if (!known)
+            std::fprintf(stderr,
+                         "The terminal type TERM=%s is unknown to the terminal database: set TERM to a type it "
+                         "knows, or set QPT_BACKEND=headless with a key script in QPT_KEYS\n",
+                         type.c_str());
+        else
+            std::fprintf(stderr,
+                         "This terminal (TERM=%s) cannot place the cursor: run the program in a terminal "
+                         "that can, or set QPT_BACKEND=headless with a key script in QPT_KEYS\n",
+                         type.c_str());
         qpt::end_program(1);
     }
 

@@ -108,10 +108,15 @@ TEST(KitdemoTmux, TerminalsThatCannotPlaceTheCursorAreRefused) {
         std::string says;
     };
     const std::vector<Case> cases = {
-        {{"TERM=dumb"}, "This terminal (TERM=dumb) cannot place the cursor: run the program in a terminal"},
-        {{"-u", "TERM"}, "TERM is not set, so the terminal's type is unknown: run the program in a terminal"},
+        {{"TERM=dumb"},
+         "This terminal (TERM=dumb) cannot place the cursor: run the program in a terminal that can, or set "
+         "QPT_BACKEND=headless with a key script in QPT_KEYS"},
+        {{"-u", "TERM"},
+         "TERM is not set, so the screen cannot be drawn: set TERM to the terminal's type, or set "
+         "QPT_BACKEND=headless with a key script in QPT_KEYS"},
         {{"TERM=no-such-terminal"},
-         "The terminal type TERM=no-such-terminal is unknown to the terminal database: run the program"},
+         "The terminal type TERM=no-such-terminal is unknown to the terminal database: set TERM to a type it knows, "
+         "or set QPT_BACKEND=headless with a key script in QPT_KEYS"},
     };
     testutil::TempDir t;
     Tmux tm(t / "tmux.sock");
