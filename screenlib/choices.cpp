@@ -60,8 +60,8 @@ bool same_ignoring_case(const std::string& a, const std::string& b) {
     return true;
 }
 
-// The first choice whose text or a data value is the text, or -1.
-int find_choice(const choice_window& cw, const std::string& typed) {
+// The first choice whose whole text or a data value is the text, or -1.
+int find_whole_choice(const choice_window& cw, const std::string& typed) {
     for (int i = 0; i < cw.count; ++i) {
         const char* t = choice_text(cw, i);
         if (!t) continue;   // its C line never came
@@ -72,6 +72,21 @@ int find_choice(const choice_window& cw, const std::string& typed) {
                 return i;
     }
     return -1;
+}
+
+// The first choice whose text or a data value is the text, or -1. A choice
+// text longer than the field is kept cut to it (to the field's width, or to
+// its window's when narrower), so when no whole text is equal, the texts cut
+// to those widths are compared too: a cut choice then is its own choice.
+int find_choice(const choice_window& cw, const std::string& typed, std::size_t shown, std::size_t width) {
+    int found = find_whole_choice(cw, typed);
+    for (int i = 0; found < 0 && i < cw.count; ++i) {
+        const char* t = choice_text(cw, i);
+        if (!t) continue;
+        for (std::size_t cut : {shown, width})
+            if (strnlen(t, cut + 1) > cut && same_ignoring_case(without_trailing_blanks(t, cut), typed)) return i;
+    }
+    return found;
 }
 
 }  // namespace
@@ -144,11 +159,11 @@ int match_choice_text(screen_field& field, char* text, choice_window* cw, choice
     if (is_blank_text(text)) {
         cw->chosen = -1;
     } else {
-        int found = find_choice(*cw, without_trailing_blanks(text, width));
+        // The choice's text is kept cut to the field window, on blanks.
+        int window_width = field.window.last_col - field.window.first_col + 1;
+        int fill = std::clamp(window_width, 0, static_cast<int>(width));
+        int found = find_choice(*cw, without_trailing_blanks(text, width), static_cast<std::size_t>(fill), width);
         if (found >= 0) {
-            // The choice's text, cut to the field window, on blanks.
-            int window_width = field.window.last_col - field.window.first_col + 1;
-            int fill = std::clamp(window_width, 0, static_cast<int>(width));
             fill_with_blanks(text, fill);
             copy_no_nul(text, text_of(*cw, found), static_cast<std::size_t>(fill));
             cw->chosen = static_cast<std::int16_t>(found);

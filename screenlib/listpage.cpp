@@ -176,8 +176,17 @@ void draw_slot(int s) {
     std::snprintf(count, sizeof count, "%d files", get_run_count(n));
     const int len = static_cast<int>(std::strlen(count));
     const int dir_len = static_cast<int>(std::strlen(dir));
-    if (dir_len < 69) kit::kit_window_write_at(pg.list, row, 74 - len, count);
-    else if (dir_len + 1 + len < 78) kit::kit_window_write_at(pg.list, row, 1 + dir_len + 1, count);
+    // The count ends at column 73, a blank at least after the path; a count
+    // that would reach the path follows it after one blank, in the row's
+    // colour past the header bar, or is left out when the row has no room.
+    if (dir_len + len <= 72) {
+        kit::kit_window_write_at(pg.list, row, 74 - len, count);
+    } else if (1 + dir_len + 1 + len <= LIST_WINDOW_WIDTH - 2) {   // within the border
+        const int attr = pg.list.attr;
+        pg.list.attr = kit::ATTR_LTXT;
+        kit::kit_window_write_at(pg.list, row, 1 + dir_len + 1, count);
+        pg.list.attr = attr;
+    }
     kit::kit_cursor_set(pg.list, row, pg.positions[0]);
     paint_slot(PAINT_DIRECTORY, s);
 }
