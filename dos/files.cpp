@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/signals.h"
 #include "dos/binfile.h"
 #include "dos/drives.h"
 #include "dos/nofollow.h"
@@ -90,17 +91,6 @@ ssize_t text_read(void* c, char* buf, size_t size) {
     return static_cast<ssize_t>(n);
 }
 
-bool write_all(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
-
 ssize_t text_write(void* c, const char* buf, size_t size) {
     auto* t = static_cast<TextCookie*>(c);
     std::string tmp;
@@ -109,7 +99,7 @@ ssize_t text_write(void* c, const char* buf, size_t size) {
         if (buf[i] == '\n') tmp += '\r';
         tmp += buf[i];
     }
-    if (!write_all(t->fd, tmp.data(), tmp.size())) return -1;
+    if (!qpt::write_all(t->fd, tmp.data(), tmp.size())) return -1;
     t->text_pos += static_cast<off64_t>(size);
     return static_cast<ssize_t>(size);
 }

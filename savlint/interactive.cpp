@@ -38,9 +38,10 @@ int check_and_show(const std::string& file, const std::string& name) {
 }
 
 int run_interactive() {
-    // The screen first: without one the program ends here, before the set-up
-    // has made anything it would leave behind.
-    kit::kit_refresh();
+    // The checks first: a refusal ends the program here, before the set-up
+    // has made anything it would leave behind. Every end of the road, a
+    // disk error's exit 255 included, shuts the library down.
+    scr::ScreenLife life(scr::ScreenLife::AtOtherEnds::shut_down);
     scr::scr_lib_init(kDescriptionDir);
     scr::load_colors(kColorFile, kColorDir);
     scr::apply_video_mode_colors();

@@ -35,7 +35,8 @@ int ensure_text_mode();
 // the program through fatal messages.
 int check_and_show(const std::string& file, const std::string& name);
 
-// The whole road; returns the exit code.
+// The whole road; returns the exit code. The library is shut down at every
+// end, a qpt::ProgramExit passing out included.
 int run_interactive();
 
 }  // namespace slv

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "common/banner.h"
-#include "common/program_exit.h"
 #include "dos/drives.h"
 #include "dos/files.h"
 #include "dos/nofollow.h"
@@ -104,25 +103,20 @@ int check_file(std::string_view name) {
 }
 
 int savlint_main(int argc, char** argv, std::string_view build_stamp) {
-    try {
-        kit::kit_start();   // touches no terminal: the command line never draws
-        dos::init_drives_from_environment();   // a wrong QPT_DRIVES ends the run here
-        if (argc < 2) {
-            print_usage();
-            return 1;
-        }
-        std::string_view arg = argv[1];
-        if (!arg.empty() && arg[0] == '?') {
-            print_help();
-            return 2;
-        }
-        if (!arg.empty() && arg[0] == '#') return run_interactive();
-        qpt::show_version_banner(qpt::kSavlintBanner, " SAVLINT ", build_stamp);
-        return check_file(arg);
-    } catch (const qpt::ProgramExit& e) {
-        std::fflush(stdout);
-        return e.code;
+    kit::kit_start();   // touches no terminal: the command line never draws
+    dos::init_drives_from_environment();   // a wrong QPT_DRIVES ends the run here
+    if (argc < 2) {
+        print_usage();
+        return 1;
     }
+    std::string_view arg = argv[1];
+    if (!arg.empty() && arg[0] == '?') {
+        print_help();
+        return 2;
+    }
+    if (!arg.empty() && arg[0] == '#') return run_interactive();
+    qpt::show_version_banner(qpt::kSavlintBanner, " SAVLINT ", build_stamp);
+    return check_file(arg);
 }
 
 }  // namespace slv

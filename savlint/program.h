@@ -7,7 +7,8 @@
 
 namespace slv {
 
-// The whole program; returns the exit code.
+// The whole program; returns the exit code. A qpt::ProgramExit passes out
+// (main catches it).
 int savlint_main(int argc, char** argv, std::string_view build_stamp);
 
 inline constexpr const char* kErrorFile = "SLV_ERRS";

@@ -179,9 +179,13 @@ TEST_F(MenuRoad, CurrentDirectoryTooDeepForTheSelector) {
 
 TEST_F(MenuRoad, DiskErrorThatCannotBeHandledEndsWith255) {
     write_file(project() + "/A.SLV", "D,1;\n");
-    auto r = run("Esc", {{"QPT_INJECT_DISK_ERROR", "Z,2,4,*"}});
-    EXPECT_EQ(r.exit_code, 255) << r.err;
-    EXPECT_FALSE(testutil::file_exists(project() + "/SLV_ERRS"));
+    for (const char* inject : {"Z,2,4,*", "Z,2,4,1"}) {
+        auto r = run("Esc", {{"QPT_INJECT_DISK_ERROR", inject}});
+        EXPECT_EQ(r.exit_code, 255) << inject << r.err;
+        EXPECT_FALSE(testutil::file_exists(project() + "/SLV_ERRS")) << inject;
+        // Every end of the road shuts the library down.
+        EXPECT_FALSE(testutil::file_exists(project() + "/STRINGS.KVT")) << inject;
+    }
 }
 
 // The end comes from inside the selector after the operator took the
