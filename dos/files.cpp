@@ -288,6 +288,18 @@ std::FILE* fcreate_no_follow(std::string_view dos_path, const char* mode) {
     return stream_on(file.release(), m);
 }
 
+std::FILE* fappend_no_follow(std::string_view dos_path, const char* mode) {
+    Mode m;
+    if (!parse_mode(mode, m) || mode[0] != 'a') {
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::string host;
+    BinaryFile file = append_no_follow(dos_path, host);
+    if (!file) return nullptr;
+    return stream_on(file.release(), m);
+}
+
 std::FILE* fopen_descriptor(int fd, const char* mode) {
     Mode m;
     if (!parse_mode(mode, m) || mode[0] == 'a') {

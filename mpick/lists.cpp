@@ -108,7 +108,7 @@ void write_module_lists(std::FILE* log, const ModuleNode* node, int process_all,
                         int mode) {
     for_each_module_dir(log, node, process_all, start_dir, [&](const ModuleNode& n) {
         if (mode != LISTS_DRAWINGS_ONLY)
-            write_or_abort(log, unbuffered(dos::fopen(kModuleList, "at")), kModuleList, {n.module_name + "\n"});
+            write_or_abort(log, unbuffered(dos::fappend_no_follow(kModuleList, "at")), kModuleList, {n.module_name + "\n"});
         if (mode != LISTS_MSTR_ONLY) MAKE_LIST_FILE(n.module_name + "???.DBF", n.module_name + ".LST", n.module_name);
     });
 }
@@ -173,7 +173,7 @@ void BUILD_MPICK_LIST(std::FILE* log, const ModuleNode* root, const std::string&
     // Never through a link, FIFO or device planted in its place.
     std::FILE* stream = nullptr;
     if (!append) stream = dos::fcreate_no_follow(kDirectoryList, "wt");
-    else if (dos::place_takes_new_file(kDirectoryList)) stream = dos::fopen(kDirectoryList, "at");
+    else stream = dos::fappend_no_follow(kDirectoryList, "at");
     write_or_abort(log, unbuffered(stream), kDirectoryList, lines);
 }
 
