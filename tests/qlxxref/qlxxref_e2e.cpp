@@ -542,7 +542,9 @@ TEST_F(Qlxxref, EachQuestionIsShownBeforeItsAnswerIsRead) {
     }
     ::close(to_child[1]);
     if (all_shown) {
-        EXPECT_TRUE(wait_for("Beginning resolution phase"));
+        // The rest of the run, to its end.
+        EXPECT_FALSE(wait_for("never shown"));
+        EXPECT_NE(seen.find("Beginning resolution phase"), std::string::npos);
     }
     ::close(from_child[0]);
     int status = 0;
