@@ -118,11 +118,11 @@ TEST_F(Program, ScreenOfTheRun) {
     ASSERT_EQ(l.screens.size(), 1u);
     const snapshot::Screen& s = l.screens[0];
     EXPECT_EQ(s.text[0].substr(0, 34), "  Quillon Module Selection Utility");
-    EXPECT_NE(s.text[0].find("  Selection by MODULE"), std::string::npos);
+    EXPECT_ROW(s.text[0], "  Quillon Module Selection Utility" + std::string(23, ' ') + "Selection by MODULE");
     EXPECT_EQ(s.text[1].substr(0, 9), "┌──");
-    EXPECT_NE(s.text[2].find("│   11201  "), std::string::npos);
-    EXPECT_NE(s.text[4].find("21402"), std::string::npos);
-    EXPECT_NE(s.text[24].find("Page  1 of  1"), std::string::npos);
+    EXPECT_ROW(s.text[2], "│   11201" + std::string(70, ' ') + "│");
+    EXPECT_ROW(s.text[4], "│   21402" + std::string(70, ' ') + "│");
+    EXPECT_ROW(s.text[24], "ALT-H Help" + std::string(50, ' ') + "Page  1 of  1");
     EXPECT_EQ(s.text[24].substr(0, 10), "ALT-H Help");
     EXPECT_EQ(s.cursor_row, 2);
     EXPECT_EQ(s.cursor_col, 4);
@@ -172,7 +172,7 @@ TEST_F(Program, ChoicesOnLaterPages) {
     EXPECT_EQ(testutil::read_file(proj("P/60229.LST")), mpick_test::drawing_list({}));
     snapshot::Log l = snapshot::parse(run.screens);
     ASSERT_EQ(l.screens.size(), 6u);
-    EXPECT_NE(l.screens[1].text[24].find("Page  2 of  2"), std::string::npos);
+    EXPECT_ROW(l.screens[1].text[24], "ALT-H Help" + std::string(50, ' ') + "Page  2 of  2");
     EXPECT_FALSE(testutil::file_exists(proj("STRINGS.KVT")));
 }
 

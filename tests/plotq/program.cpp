@@ -84,8 +84,8 @@ TEST_F(PlotqProgram, EscAtTheMenuEnds) {
     EXPECT_FALSE(work_has("STRINGS.KVT"));
     auto s = shots();
     ASSERT_EQ(s.size(), 1u);
-    EXPECT_NE(s[0].rows[5].find("PLOT QUEUE - CHOOSE A PLOT SET-UP FILE"), std::string::npos);
-    EXPECT_NE(s[0].rows[8].find("A STD.150"), std::string::npos);
+    EXPECT_ROW(s[0].rows[5], std::string(21, ' ') + "PLOT QUEUE - CHOOSE A PLOT SET-UP FILE");
+    EXPECT_ROW(s[0].rows[8], std::string(18, ' ') + "│  A STD.150      c:\\QPT\\STD.150           │");
     EXPECT_EQ(s[0].rows[24], "Alt-H Help");
 }
 

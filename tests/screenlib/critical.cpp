@@ -140,7 +140,7 @@ TEST_F(CritErr, PromptAnswers) {
         ASSERT_EQ(l.screens.size(), static_cast<size_t>(c.screens));
         const snapshot::Screen& s = l.screens.back();
         EXPECT_EQ(s.text[18].substr(3, 3), "┌");
-        EXPECT_NE(s.text[19].find("Drive not ready error on read from disk A."), std::string::npos);
+        EXPECT_ROW(s.text[19], "   │Drive not ready error on read from disk A." + std::string(29, ' ') + "│");
         EXPECT_EQ(kit::kit_screen_row_text(19).substr(4, 5), "UNDER");   // hidden: the screen is back
     }
 }
