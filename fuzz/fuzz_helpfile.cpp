@@ -8,6 +8,7 @@
 #include "fuzz/support.h"
 #include "kit/kit.h"
 #include "screenlib/help.h"
+#include "screenlib/state.h"
 #include "tests/support/screenlog.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qfuzz::write_file("FUZZ.HLP", qfuzz::as_text(data + 1, size - 1));
     // A key read before and one after the help log the screen as it stands.
     kit::kit_test_start("Enter PgDn Down Down End Up PgUp Home PgDn \"x\" Esc Esc Esc Esc Enter Enter");
-    scr::reset_help_state();
+    scr::reset_library();
     scr::set_help_dir("Z:\\");
     kit::kit_read_key();
     int ended = qfuzz::run_guarded([&] { scr::show_help("FUZZ.HLP", data[0] & 1); });
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (shots.front().rows != shots.back().rows || shots.front().attrs != shots.back().attrs)
             qfuzz::property_failed("the help left the screen changed");
     }
-    scr::reset_help_state();
+    scr::reset_library();
     kit::kit_end();
     return 0;
 }

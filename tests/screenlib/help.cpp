@@ -45,7 +45,7 @@ TEST(CountTextLines, LinesAndWidth) {
 }
 
 TEST(SetHelpDir, AppendsBackslashWithinLimit) {
-    scr::reset_help_state();
+    scr::reset_library();
     EXPECT_EQ(scr::help_dir(), "\\desc\\");
     std::string long_dir = "C:\\" + std::string(70, 'D');
     struct Case {
