@@ -87,25 +87,6 @@ void exercise_lists(int screen) {
 
 // ---------------------------------------------------------------- the model
 
-// Takes choices from the input bytes: once they run out, every number is its
-// lowest and every chance fails, so that every loop ends.
-class Choices {
-public:
-    Choices(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    unsigned byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-    unsigned below(unsigned n) {   // 0 to n - 1
-        const unsigned v = n > 256 ? (byte() << 8 | byte()) : byte();
-        return v % n;
-    }
-    int in(int low, int high) { return low + static_cast<int>(below(static_cast<unsigned>(high - low + 1))); }
-    bool chance(unsigned one_in) { return pos_ < size_ && below(one_in) == 0; }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
-};
-
 struct ModelChoice {
     std::string text;
     std::vector<std::string> data;   // the C line's first value, then the R lines'
@@ -139,7 +120,7 @@ struct ModelPage {
 
 // A text of 0 to max characters: printable ASCII (quotes, backslashes and
 // commas included), tabs and some bytes above 127.
-std::string model_text(Choices& c, int max) {
+std::string model_text(qfuzz::Choices& c, int max) {
     std::string t;
     const int n = c.in(0, max);
     for (int i = 0; i < n; ++i) {
@@ -154,7 +135,7 @@ std::string model_text(Choices& c, int max) {
     return t;
 }
 
-std::string model_number(Choices& c, int type) {
+std::string model_number(qfuzz::Choices& c, int type) {
     std::string sign = c.chance(3) ? "-" : c.chance(8) ? "+" : "";
     if (type == scr::FIELD_LONG) {
         const unsigned digits = c.below(11);
@@ -168,11 +149,15 @@ std::string model_number(Choices& c, int type) {
     std::string t = sign + std::to_string(c.below(1000000));
     const char* fractions[] = {"", ".5", ".25", ".75", ".0", ".125"};
     t += fractions[c.below(6)];
-    if (c.chance(4)) t += std::string(c.chance(2) ? "E" : "e") + (c.chance(2) ? "+" : "") + std::to_string(c.below(300));
+    if (c.chance(4)) {
+        t += c.chance(2) ? "E" : "e";
+        if (c.chance(2)) t += "+";
+        t += std::to_string(c.below(300));
+    }
     return t;
 }
 
-std::string model_help(Choices& c) {
+std::string model_help(qfuzz::Choices& c) {
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-$abc";
     std::string h;
     const int n = c.chance(3) ? 0 : c.in(1, scr::HELP_NAME_MAX);
@@ -180,7 +165,7 @@ std::string model_help(Choices& c) {
     return h;
 }
 
-ModelList model_list(Choices& c) {
+ModelList model_list(qfuzz::Choices& c) {
     ModelList l;
     l.row = c.in(0, 24);
     l.col = c.in(0, 79);
@@ -203,7 +188,7 @@ ModelList model_list(Choices& c) {
     return l;
 }
 
-ModelField model_field(Choices& c) {
+ModelField model_field(qfuzz::Choices& c) {
     ModelField f;
     f.row = c.in(0, 24);
     f.col = c.in(0, 79);
@@ -225,14 +210,16 @@ ModelField model_field(Choices& c) {
 // numbers, with comments and blank lines anywhere.
 class Writer {
 public:
-    explicit Writer(Choices& c) : c_(c) {}
+    explicit Writer(qfuzz::Choices& c) : c_(c) {}
     std::string text;
 
     void line(const std::vector<std::string>& tokens) {
         std::string out;
         for (size_t i = 0; i < tokens.size(); ++i) {
             if (i) out += ',';
-            out += pad() + tokens[i] + pad();
+            out += pad();
+            out += tokens[i];
+            out += pad();
         }
         end(out);
     }
@@ -242,7 +229,11 @@ public:
             case 0: end(""); break;
             case 1: end(" \t "); break;
             case 2: end("*" + printable(c_.in(0, 30))); break;
-            default: end(pad() + "** H,1,1 " + printable(c_.in(0, 10))); break;
+            default: {
+                const std::string lead = pad();
+                end(lead + "** H,1,1 " + printable(c_.in(0, 10)));
+                break;
+            }
             }
         }
     }
@@ -272,25 +263,26 @@ private:
         std::string body = l.size() > 250 ? l.substr(0, 250) : l;
         text += body + (c_.chance(2) ? "\r\n" : "\n");
     }
-    Choices& c_;
+    qfuzz::Choices& c_;
 };
 
 std::string number_token(const std::optional<std::string>& v) { return v ? *v : ""; }
 
-// A screen of another number, its lines passed over unread.
-void other_screen(Writer& w, Choices& c, int wanted) {
+// A screen of another number, its lines passed over unread. One after the
+// wanted screen ends it, and only a capital H may do that.
+void other_screen(Writer& w, qfuzz::Choices& c, int wanted, bool after) {
     int number = c.in(0, 32767);
     if (number == wanted) number = (number + 1) % 32768;
-    w.line({c.chance(2) ? "h" : "H", std::to_string(number), "1", "\"Other\"", "0", "1", "1", "5", "5"});
+    w.line({!after && c.chance(2) ? "h" : "H", std::to_string(number), "1", "\"Other\"", "0", "1", "1", "5", "5"});
     for (int n = c.in(0, 3); n > 0; --n) {
         w.noise();
         w.line({"F", "x,y", "\"not read\"", "999"});
     }
 }
 
-std::vector<ModelPage> write_model(Writer& w, Choices& c, int wanted) {
+std::vector<ModelPage> write_model(Writer& w, qfuzz::Choices& c, int wanted) {
     std::vector<ModelPage> pages(static_cast<size_t>(c.in(1, scr::MAX_PAGES)));
-    for (int n = c.in(0, 2); n > 0; --n) other_screen(w, c, wanted);
+    for (int n = c.in(0, 2); n > 0; --n) other_screen(w, c, wanted, false);
     int fields = 0;
     for (size_t p = 0; p < pages.size(); ++p) {
         ModelPage& page = pages[p];
@@ -362,7 +354,7 @@ std::vector<ModelPage> write_model(Writer& w, Choices& c, int wanted) {
         }
     }
     w.noise();
-    if (c.chance(2)) other_screen(w, c, wanted);
+    if (c.chance(2)) other_screen(w, c, wanted, true);
     return pages;
 }
 
@@ -425,7 +417,7 @@ void check_field(const scr::screen_field& f, const ModelField& m) {
 }
 
 void check_model(const uint8_t* data, size_t size) {
-    Choices c(data, size);
+    qfuzz::Choices c(data, size);
     const int wanted = c.in(0, 32767);
     Writer w(c);
     const std::vector<ModelPage> pages = write_model(w, c, wanted);
