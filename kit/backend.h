@@ -31,6 +31,9 @@ public:
     // The DOS shell is about to run: true when the screen is headless (the
     // shell must then not read the keyboard); the headless log notes it.
     virtual bool note_shell(const std::string&) { return false; }
+    // Ends the program (a message, exit 1) unless the screen can be shown;
+    // changes nothing.
+    virtual void check_ready() {}
     // 7 when the screen has no colour, else 3.
     virtual int video_mode() = 0;
     // The code page the cells are drawn in (and typed letters turned into).
@@ -40,6 +43,12 @@ public:
     virtual void flush() = 0;
     virtual void end() = 0;
 };
+
+// Makes the backend the one the kit shows its screen on and reads keys from
+// from now on, in place of the one QPT_BACKEND chooses; a backend already in
+// use is ended first. For a program or test that brings a backend of its own
+// (a wrapped headless one, say), after kit_start.
+void install_backend(std::unique_ptr<Backend> backend);
 
 std::unique_ptr<Backend> make_terminal_backend(int code_page);
 // keys: the parsed key script; log_path: "" for no log file; memory_log:

@@ -15,6 +15,11 @@
 #include "kit/terminal_signals.h"
 
 namespace kit::term {
+namespace {
+
+KeyDialect dialect() { return key_dialect_of(qpt::settings().term); }
+
+}  // namespace
 
 bool TerminalInput::is_open() const { return restore_data().fd >= 0; }
 
@@ -32,6 +37,13 @@ bool TerminalInput::open() {
     fd_owned_ = true;
     r.saved = t;
     clear_screen_bytes();
+    termios raw = t;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_lflag |= ISIG;
+    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    r.keys = raw;
     r.armed = true;
     qpt::set_terminal_restore(restore_now);
     static bool at_exit_done = false;
@@ -39,12 +51,8 @@ bool TerminalInput::open() {
         at_exit_done = true;
         std::atexit(restore_now);
     }
-    termios raw = t;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    raw.c_lflag |= ISIG;
-    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
+    // The restore covers every ending signal before the modes change.
+    install_terminal_handlers();
     tcsetattr(fd, TCSANOW, &raw);
     return true;
 }
@@ -52,10 +60,10 @@ bool TerminalInput::open() {
 int TerminalInput::read_key(const std::function<bool()>& drop) {
     for (;;) {
         if (!pending_.empty()) {
-            Decoded d = decode_key(pending_, true, code_page_);
+            Decoded d = decode_key(pending_, true, code_page_, dialect());
             if (d.status == Decoded::NEED_MORE) {
                 if (wait_bytes(qpt::settings().esc_delay_ms)) continue;
-                d = decode_key(pending_, false, code_page_);
+                d = decode_key(pending_, false, code_page_, dialect());
             }
             if (d.status != Decoded::NEED_MORE) pending_.erase(0, d.used);
             if (d.status == Decoded::KEY && !drop()) return d.key;
@@ -73,10 +81,10 @@ bool TerminalInput::key_waiting() {
 
 int TerminalInput::take_key() {
     while (key_waiting()) {
-        Decoded d = decode_key(pending_, true, code_page_);
+        Decoded d = decode_key(pending_, true, code_page_, dialect());
         if (d.status == Decoded::NEED_MORE) {
             if (wait_bytes(qpt::settings().esc_delay_ms)) continue;
-            d = decode_key(pending_, false, code_page_);
+            d = decode_key(pending_, false, code_page_, dialect());
         }
         pending_.erase(0, d.used);
         if (d.status == Decoded::KEY) return d.key;
@@ -118,6 +126,7 @@ void TerminalInput::close() {
         tcsetattr(r.fd, TCSANOW, &r.saved);
         r.armed = false;
         qpt::set_terminal_restore(nullptr);
+        remove_terminal_handlers();
     }
     if (r.fd >= 0 && fd_owned_) ::close(r.fd);
     r.fd = -1;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "kit/kit.h"
 #include "mpick/modules.h"
@@ -19,12 +20,12 @@ constexpr int ITEM_PITCH = 7;          // columns from one item to the next
 constexpr int ITEM_FIRST_COLUMN = 3;
 
 // Attribute codes of the screen.
-constexpr int ATTR_SCREEN_TEXT = 43;
-constexpr int ATTR_SCREEN_VALUE = 51;
-constexpr int ATTR_ITEM = 46;
-constexpr int ATTR_ITEM_CURSOR = 47;
-constexpr int ATTR_ITEM_SELECTED = 48;
-constexpr int ATTR_ITEM_SELECTED_CURSOR = 49;
+constexpr int ATTR_SCREEN_TEXT = kit::ATTR_LTXT;
+constexpr int ATTR_SCREEN_VALUE = kit::ATTR_LTXTE;
+constexpr int ATTR_ITEM = kit::ATTR_LDYNI;
+constexpr int ATTR_ITEM_CURSOR = kit::ATTR_LDYNA;
+constexpr int ATTR_ITEM_SELECTED = kit::ATTR_LDYNIS;
+constexpr int ATTR_ITEM_SELECTED_CURSOR = kit::ATTR_LDYNAS;
 
 enum SelectionMode : int { MODE_JOB = 0, MODE_RING = 1, MODE_PCU = 2, MODE_MODULE = 3 };
 
@@ -34,6 +35,10 @@ inline constexpr const char* HELP_FILE = "MPK000.HLP";
 // once the chosen entries are in the tree. The start directory is not used.
 int select_modules(std::FILE* log, AllmodList& list, ModuleNode& root, const std::string& start_dir,
                    kit::KitWindow& window);
+
+// Says each directory the scan could not read on the message line, one
+// after the other (each until Esc), before the selection screen runs.
+void say_unreadable_directories(const std::vector<std::string>& dirs, const std::string& start_dir);
 
 // Draws items from..to (on the shown page), the cursor item in the cursor
 // attributes, and leaves the window cursor on the cursor item.

@@ -9,8 +9,9 @@
 // with crit_err_prompt whether to ignore, abort (the search only) or retry.
 // When DOS suggests ending the program, or allows no answer at all, the
 // program ends with exit code 255 through qpt::ProgramExit: the terminal
-// restored and the kit's files closed, but no library shutdown (the
-// field-value store stays).
+// restored and the kit's files closed here; whether the library is shut
+// down too is the program's (scr::ScreenLife: savlint's interactive road
+// does, plotq leaves the field-value store).
 #pragma once
 
 #include <cstdint>
@@ -28,8 +29,8 @@ constexpr int CRIT_PROMPT_ROW = 18;
 constexpr int CRIT_PROMPT_COL = 3;
 constexpr int CRIT_PROMPT_HEIGHT = 4;
 constexpr int CRIT_PROMPT_WIDTH = 73;
-constexpr int CRIT_PROMPT_ATTR = 45;
-constexpr int CRIT_PROMPT_BORDER_ATTR = 42;
+constexpr int CRIT_PROMPT_ATTR = kit::ATTR_LMSG;
+constexpr int CRIT_PROMPT_BORDER_ATTR = kit::ATTR_LBDR;
 
 // Answers of crit_err_prompt.
 constexpr int CRIT_PROMPT_ABORT = 0;

@@ -19,10 +19,9 @@ constexpr int VIEWER_MAX_COLUMNS = 32767;    // the kit's widest memory-file row
 constexpr int VIEWER_RESERVE = 500;          // heap kept back while the viewer runs
 constexpr int VIEWER_PAGE_LINES = 58;        // lines a printed page
 
-constexpr int VIEWER_ATTR = 43;
-constexpr int VIEWER_BORDER_ATTR = 42;
-constexpr int BAR_ATTR = 46;
-constexpr int THUMB_ATTR = 47;
+// The viewer window is drawn in kit::ATTR_LTXT with its border in
+// kit::ATTR_LBDR; the scroll bar in kit::ATTR_LDYNI, its thumb in
+// kit::ATTR_LDYNA.
 constexpr int THUMB_CHAR = 177;              // code page 437 medium shade
 
 constexpr int VIEWER_NO_MEMORY = -2;       // the result code for "out of memory"
@@ -67,5 +66,11 @@ ThumbPlace thumb_place(std::int64_t position, std::int64_t visible, std::int64_t
 // than VIEWER_MAX_LINES lines. Lines wider than VIEWER_MAX_COLUMNS are cut
 // there.
 int show_text_file(const char* file_name, const char* title, int bars);
+
+// The same for a file the program holds open (a list it wrote): every read,
+// the print included, goes through copies of the descriptor, never through
+// the name, which another user may have swapped meanwhile. The name is the
+// print's title.
+int show_text_descriptor(int fd, const char* file_name, const char* title, int bars);
 
 }  // namespace scr

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -74,7 +75,8 @@ protected:
         testutil::write_file(tmp / "keys", keys + "\n");
         std::remove((tmp / "log").c_str());
         testutil::make_dirs(tmp / "d");
-        std::vector<std::string> argv = {kDemo};
+        std::vector<std::string> argv = run_as;
+        argv.push_back(kDemo);
         argv.insert(argv.end(), args.begin(), args.end());
         testutil::RunOptions o;
         o.cwd = cwd.empty() ? tmp / "d" : cwd;
@@ -113,6 +115,7 @@ protected:
     }
     TempDir tmp;
     std::string cwd;
+    std::vector<std::string> run_as;   // a prefix of the program's argument vector
 };
 
 // ---------------------------------------------------------------- get_pf_lst
@@ -142,6 +145,41 @@ TEST_F(Selector, GetPfLstLeavesOutTooLongPaths) {
     files({deep + "/LONGNAME/X.DBF", deep + "/S/Y.DBF"});
     DemoRun r = demo("", {"get", "D:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GG\\*", "*.DBF"});
     EXPECT_EQ(r.out, "result -1\nlist\nD:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GG\\S|Y.DBF|2001\n");
+}
+
+// A directory that cannot be read is no empty one: the quiet list leaves it
+// out with -1, the interactive load says so on the message line and goes
+// on. Run as an ordinary user (a superuser reads every directory).
+TEST_F(Selector, UnreadableDirectoriesAreSaid) {
+    if (::geteuid() == 0) {
+        if (!testutil::file_exists("/usr/bin/setpriv")) GTEST_SKIP() << "no setpriv to drop privileges";
+        run_as = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    files({"P/L1/A.DBF", "P/L2/B.DBF"});
+    namespace fs = std::filesystem;
+    for (const auto& e : fs::recursive_directory_iterator(tmp.path()))
+        fs::permissions(e.path(), e.is_directory() ? fs::perms::all : fs::perms(0666));
+    fs::permissions(tmp.path(), fs::perms::all);
+    struct Case {
+        const char* locked;
+        const char* get_out;
+        const char* said;
+    } cases[] = {
+        {"P/L2", "result -1\nlist\nD:\\P\\L1|A.DBF|2001\n", "Cannot read directory D:\\P\\L2"},
+        {"P", "result -1\nlist\n", "Cannot read directory D:\\P"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locked);
+        fs::permissions(tmp / ("d/" + std::string(c.locked)), fs::perms::owner_write | fs::perms::owner_exec);
+        DemoRun got = demo("", {"get", "D:\\P\\L*", "*.DBF"});
+        DemoRun picked = pick("\"D:\\P\\L*\" F10 Esc Esc Esc Esc");
+        fs::permissions(tmp / ("d/" + std::string(c.locked)), fs::perms::all);
+        EXPECT_EQ(got.code, 0) << got.err;
+        EXPECT_EQ(got.out, c.get_out);
+        EXPECT_EQ(screens_showing(picked, c.said), 1) << picked.err;
+    }
+    DemoRun picked = pick("\"D:\\P\\L*\" F10 Esc");
+    EXPECT_TRUE(shows(picked.last(), "2 directories")) << picked.err;
 }
 
 TEST_F(Selector, BadArgumentsAreFatal) {
@@ -252,6 +290,35 @@ TEST_F(Selector, ADirectoryOfManyFiles) {
     const snapshot::Screen& end = r.last();
     EXPECT_EQ(first_item(end, 0), "F08120.DBF");
     EXPECT_EQ(cols(end, 7 + 15, 3, 70), "F08195.DBF     F08196.DBF     F08197.DBF     F08198.DBF     F08199.DBF");
+}
+
+// A directory row keeps its path whole: a count that would reach the path
+// follows it after one blank, in the row's colour.
+TEST_F(Selector, DirectoryCountNeverCoversItsPath) {
+    const std::string deep = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/";
+    struct Case { std::string last; std::string row; };
+    const Case cases[] = {
+        {"GGGGG", "GGGGG 1000 files  "},     // 62 characters: the count in its column
+        {"GGGGGG", "GGGGGG 1000 files "},    // 63
+        {"GGGGGGG", "GGGGGGG 1000 files"},   // 64
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.last);
+        const std::string dir = deep + c.last;
+        for (int i = 0; i < 1000; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "F%04d.DBF", i);
+            testutil::write_file(tmp / ("d/" + dir + "/" + name), "");
+        }
+        std::string dos = "D:\\" + dir;
+        for (char& ch : dos) if (ch == '/') ch = '\\';
+        ASSERT_EQ(dos.size(), 57 + c.last.size());
+        DemoRun r = pick("F10 Esc", dos);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const snapshot::Screen& page = r.log.screens[r.log.screens.size() - 1];
+        EXPECT_EQ(cols(page, 7, 2, 76), " " + dos.substr(0, 57) + c.row);
+        EXPECT_EQ(page.attr[7][2 + 1 + 57 + c.row.rfind('s')], page.attr[7][10]) << "the count's last cell";
+    }
 }
 
 TEST_F(Selector, MovesStopAtTheEnds) {
@@ -524,6 +591,26 @@ TEST_F(Selector, ResumeAfterLoads) {
     EXPECT_EQ(screens_showing(r, "No Files Matching Path/Pattern."), 1);
     EXPECT_NE(r.out.find("result 25\nworking\nD:\\P|P|6003\n|A.DBF|4000\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("result 27\nlist\n"), std::string::npos) << r.out;
+}
+
+// A listed directory loaded again moves to the end of the list; when nothing
+// in it is new the resume goes to screen 1, and the page, opened again,
+// shows the new order and moves over the rows it shows.
+TEST_F(Selector, ReloadedDirectoryMovesOnThePage) {
+    files({"MV/P1/A.SLV", "MV/P1/B.SLV", "MV/P2/X.SLV", "MV/P2/Y.SLV"});
+    DemoRun r = demo("\"D:\\MV\\P1\" F10 F1 \"D:\\MV\\P2\" F10 F1 \"D:\\MV\\P1\" F10 Esc PgDn Up Enter F10",
+                     {"pick", ".", "SLV", "T", "0", "8", "0", "3", "-1", "1"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(screens_showing(r, "No Files Matching Path/Pattern."), 1);
+    const size_t n = r.log.screens.size();
+    const snapshot::Screen& page = r.log.screens[n - 3];
+    EXPECT_EQ(first_item(page, 0), "D:\\MV\\P2");
+    EXPECT_EQ(first_item(page, 1), "X.SLV");
+    EXPECT_EQ(first_item(page, 2), "D:\\MV\\P1");
+    EXPECT_EQ(first_item(page, 3), "A.SLV");
+    const snapshot::Screen& up = r.log.screens[n - 2];
+    EXPECT_EQ(cols(up, up.cursor_row, up.cursor_col, 5), "X.SLV");
+    EXPECT_NE(r.out.find("result -68\nlist\nD:\\MV\\P2|X.SLV|E001\n"), std::string::npos) << r.out;
 }
 
 TEST_F(Selector, OutOfMemory) {

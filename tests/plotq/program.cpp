@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 
@@ -87,6 +88,20 @@ TEST_F(PlotqProgram, EscAtTheMenuEnds) {
     EXPECT_ROW(s[0].rows[5], std::string(21, ' ') + "PLOT QUEUE - CHOOSE A PLOT SET-UP FILE");
     EXPECT_ROW(s[0].rows[8], std::string(18, ' ') + "│  A STD.150      c:\\QPT\\STD.150           │");
     EXPECT_EQ(s[0].rows[24], "Alt-H Help");
+}
+
+// The help and the key help leave the cursor on the highlighted choice.
+TEST_F(PlotqProgram, CursorBackOnTheChoiceAfterHelp) {
+    auto r = plotq("Down AltH Esc AltK Esc Esc");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    auto s = shots();
+    ASSERT_EQ(s.size(), 6u);
+    EXPECT_NE(s[2].rows[14].find("PLOT QUEUE: THE PLOT SET-UP FILE"), std::string::npos) << "the help";
+    for (size_t i : {1u, 3u, 5u}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(s[i].cursor_row, 9);
+        EXPECT_EQ(s[i].cursor_col, 21);
+    }
 }
 
 TEST_F(PlotqProgram, MenuCallHandsOverToHub) {
@@ -255,6 +270,31 @@ TEST_F(PlotqProgram, EscStepsBackAndEmptySelection) {
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(work_has("PLTQ.DAT"));
     EXPECT_FALSE(work_has("PRNLIST.DAT"));
+}
+
+// A queue that cannot be written plots nothing: an error end, and no
+// hand-over to the menu.
+TEST_F(PlotqProgram, QueueThatCannotBeWrittenEndsWithOne) {
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"a directory", [&] { testutil::make_dirs(work + "/PRNLIST.DAT"); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo((work + "/PRNLIST.DAT").c_str(), 0600), 0); }},
+        {"a link", [&] { fs::create_symlink(tmp / "outside", work + "/PRNLIST.DAT"); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        fs::remove(standin + "/log");
+        k.plant();
+        auto r = plotq(kPickAll + "\"n\" Esc", {"#"});
+        EXPECT_EQ(r.exit_code, 1) << r.err;
+        EXPECT_EQ(messages(), std::vector<std::string>{"Cannot write prnlist.dat"});
+        EXPECT_EQ(standin_log(), "") << "nothing plotted, no HUB";
+        EXPECT_FALSE(testutil::file_exists(tmp / "outside"));
+        EXPECT_FALSE(work_has("STRINGS.KVT"));
+        fs::remove(work + "/PRNLIST.DAT");
+    }
 }
 
 TEST_F(PlotqProgram, CurrentDirectoryLongerThanFiftyNine) {
