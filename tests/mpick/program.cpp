@@ -117,8 +117,7 @@ TEST_F(Program, UnreadableDirectoryIsSaidAndSkipped) {
         EXPECT_EQ(run.result.out, "");
         auto screens = snapshot::parse(run.screens).screens;
         ASSERT_FALSE(screens.empty());
-        EXPECT_NE(screens[0].text[24].find("Cannot read directory L0\\P000 ... skipping"), std::string::npos)
-            << screens[0].text[24];
+        EXPECT_ROW(screens[0].text[24], " Cannot read directory L0\\P000 ... skipping" + std::string(19, ' ') + "ESC to continue");
         const std::string dirs = testutil::read_file(proj("MPICK.LST"));
         EXPECT_NE(dirs.find("D:\\PROJ\\L0\\P001\r\n"), std::string::npos) << dirs;
         EXPECT_EQ(dirs.find("P000"), std::string::npos) << dirs;
@@ -158,6 +157,16 @@ TEST_F(Program, ScreenOfTheRun) {
     EXPECT_EQ(s.text[24].substr(0, 10), "ALT-H Help");
     EXPECT_EQ(s.cursor_row, 2);
     EXPECT_EQ(s.cursor_col, 4);
+    // The whole screen: title row, the box with the project's modules in
+    // their first column, the key line.
+    std::string rule;
+    for (int i = 0; i < 78; ++i) rule += "─";
+    auto item = [](const std::string& name) { return "│   " + name + std::string(75 - name.size(), ' ') + "│\n"; };
+    std::string whole = "  Quillon Module Selection Utility" + std::string(23, ' ') + "Selection by MODULE\n┌" + rule + "┐\n";
+    for (const char* name : {"11201", "21401", "21402", "31101", "123", "21401", "41101", "ABCDEFG"}) whole += item(name);
+    for (int r = 0; r < 13; ++r) whole += item("");
+    whole += "└" + rule + "┘\nALT-H Help" + std::string(50, ' ') + "Page  1 of  1\n";
+    EXPECT_SCREEN(screenlog::parse(run.screens).screens().at(0), whole);
     // Colours of OL-SETUP.CFG: border 42, inside 43.
     EXPECT_EQ(s.attr[1][0], kit::kit_attribute_byte(42));
     EXPECT_EQ(s.attr[2][2], kit::kit_attribute_byte(43));

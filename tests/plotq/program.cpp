@@ -96,7 +96,7 @@ TEST_F(PlotqProgram, CursorBackOnTheChoiceAfterHelp) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     auto s = shots();
     ASSERT_EQ(s.size(), 6u);
-    EXPECT_NE(s[2].rows[14].find("PLOT QUEUE: THE PLOT SET-UP FILE"), std::string::npos) << "the help";
+    EXPECT_ROW(s[2].rows[14], "║" + std::string(20, ' ') + "PLOT QUEUE: THE PLOT SET-UP FILE" + std::string(26, ' ') + "║");   // the help
     for (size_t i : {1u, 3u, 5u}) {
         SCOPED_TRACE(i);
         EXPECT_EQ(s[i].cursor_row, 9);
