@@ -78,6 +78,22 @@ bool sync_host_cwd(Layer& l) {
     return !host.empty() && ::chdir(host.c_str()) == 0;
 }
 
+// Maps one LETTER=DIRECTORY entry; what is wrong with it, or nullptr.
+const char* read_drive_entry(const std::string& entry, std::array<std::string, 26>& roots) {
+    size_t eq = entry.find('=');
+    if (eq == std::string::npos) return "no '=' (entries are LETTER=DIRECTORY, separated by ';')";
+    char letter = eq == 1 ? to_upper(entry.substr(0, 1))[0] : '\0';
+    if (letter < 'A' || letter > 'Z') return "the drive must be one letter A to Z";
+    std::string dir = entry.substr(eq + 1);
+    if (dir.empty()) return "no directory";
+    if (dir[0] != '/') return "the directory must be an absolute path";
+    if (!is_dir(dir)) return "no such directory";
+    std::string root = real_or_given(dir);
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    roots[letter - 'A'] = root;
+    return nullptr;
+}
+
 }  // namespace
 
 std::string shipped_data_dir() {
@@ -94,6 +110,7 @@ std::string shipped_data_dir() {
 }
 
 bool parse_drive_spec(std::string_view spec, std::array<std::string, 26>& roots, std::string& error) {
+    error.clear();
     size_t i = 0;
     while (i < spec.size()) {
         size_t j = spec.find(';', i);
@@ -101,41 +118,24 @@ bool parse_drive_spec(std::string_view spec, std::array<std::string, 26>& roots,
         std::string entry(spec.substr(i, j - i));
         i = j + 1;
         if (entry.empty()) continue;
-        size_t eq = entry.find('=');
-        auto wrong = [&](const char* why) {
-            error = "QPT_DRIVES: \"" + entry + "\": " + why;
-            return false;
-        };
-        if (eq == std::string::npos) return wrong("no '=' (entries are LETTER=DIRECTORY, separated by ';')");
-        char letter = eq == 1 ? to_upper(entry.substr(0, 1))[0] : '\0';
-        if (letter < 'A' || letter > 'Z') return wrong("the drive must be one letter A to Z");
-        std::string dir = entry.substr(eq + 1);
-        if (dir.empty()) return wrong("no directory");
-        if (dir[0] != '/') return wrong("the directory must be an absolute path");
-        if (!is_dir(dir)) return wrong("no such directory");
-        std::string root = real_or_given(dir);
-        while (root.size() > 1 && root.back() == '/') root.pop_back();
-        roots[letter - 'A'] = root;
+        // A wrong entry maps nothing; the first one is the one named.
+        const char* why = read_drive_entry(entry, roots);
+        if (why && error.empty()) error = "QPT_DRIVES: \"" + entry + "\": " + why;
     }
-    return true;
+    return error.empty();
 }
 
 void init_drives(const std::string& drive_spec, const std::string& host_cwd) {
+    std::array<std::string, 26> roots;
+    std::string error;
+    parse_drive_spec(drive_spec, roots, error);
+    init_drives(roots, host_cwd);
+}
+
+void init_drives(const std::array<std::string, 26>& roots, const std::string& host_cwd) {
     Layer& l = layer();
     l = Layer{};
-    size_t i = 0;
-    while (i < drive_spec.size()) {
-        size_t j = drive_spec.find(';', i);
-        if (j == std::string::npos) j = drive_spec.size();
-        std::string entry = drive_spec.substr(i, j - i);
-        i = j + 1;
-        if (entry.size() < 3 || entry[1] != '=') continue;
-        char letter = to_upper(entry.substr(0, 1))[0];
-        if (letter < 'A' || letter > 'Z') continue;
-        std::string root = real_or_given(entry.substr(2));
-        while (root.size() > 1 && root.back() == '/') root.pop_back();
-        l.state.root[letter - 'A'] = root;
-    }
+    l.state.root = roots;
     if (l.state.root[2].empty()) l.state.root[2] = real_or_given(shipped_data_dir());
 
     // The start directory: below the mapped root that holds it through 8.3
@@ -181,7 +181,7 @@ void init_drives_from_environment() {
     }
     char buf[PATH_MAX];
     std::string cwd = ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string("/");
-    init_drives(qpt::settings().drives, cwd);
+    init_drives(roots, cwd);
     init_disk_errors_from_environment();
 }
 
