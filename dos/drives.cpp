@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <ctime>
 #include <unistd.h>
+#include <unordered_map>
 
 #include "common/program_exit.h"
 #include "common/settings.h"
@@ -16,9 +18,21 @@
 namespace dos {
 namespace {
 
+// The valid 8.3 names of one directory by their upper-case form, each with
+// the entry a case-blind search finds (the first in byte order), and the
+// directory's identity and change times when it was read.
+struct Listing {
+    std::string dir;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec changed{}, modified{};
+    std::unordered_map<std::string, std::string> by_upper;
+};
+
 struct Layer {
     DriveState state;
     std::array<std::string, 26> cwd_host;   // host path of each drive's current directory
+    Listing listing;                        // the last directory read whole; empty dir: none
 };
 
 Layer& layer() {
@@ -253,6 +267,34 @@ std::string format_path(const DosPath& path) {
     return out;
 }
 
+namespace {
+
+bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// The first matching valid 8.3 entry in byte order, read from the directory.
+std::string scan_for_entry(DIR* dir, std::string_view name) {
+    std::string best;
+    while (struct dirent* e = ::readdir(dir)) {
+        std::string_view entry(e->d_name);
+        if (!is_valid_83(entry) || !equal_nocase(entry, name)) continue;
+        if (best.empty() || entry < best) best = std::string(entry);
+    }
+    return best;
+}
+
+// A listing can stand for the directory while its change time stays what it
+// was when it was read, provided that any later change must give another
+// time: the time was taken before the clock read at the start (a change in
+// the same clock tick could keep it), and it has a fine grain (a filesystem
+// that keeps whole seconds or hundredths could keep it too).
+bool settled(const struct stat& st, const timespec& before) {
+    const timespec& c = st.st_ctim;
+    const bool earlier = c.tv_sec < before.tv_sec || (c.tv_sec == before.tv_sec && c.tv_nsec < before.tv_nsec);
+    return earlier && c.tv_nsec % 1000 != 0;
+}
+
+}  // namespace
+
 std::string find_host_entry(const std::string& host_dir, std::string_view name) {
     if (!is_valid_83(name)) return {};
     struct stat st;
@@ -260,16 +302,41 @@ std::string find_host_entry(const std::string& host_dir, std::string_view name) 
     if (::lstat(join(host_dir, exact).c_str(), &st) == 0) return exact;
     std::string upper = to_upper(name);
     if (upper != exact && ::lstat(join(host_dir, upper).c_str(), &st) == 0) return upper;
+
+    // A case-blind search reads the directory whole; a name that is not
+    // there (the common case) would read it again for every lookup, so the
+    // last listing is kept while the directory provably has not changed.
+    Listing& cache = layer().listing;
+    timespec before{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &before);
+    const bool known = ::stat(host_dir.c_str(), &st) == 0;
+    if (known && !cache.dir.empty() && cache.dir == host_dir && cache.dev == st.st_dev && cache.ino == st.st_ino &&
+        same_time(cache.changed, st.st_ctim) && same_time(cache.modified, st.st_mtim)) {
+        auto it = cache.by_upper.find(upper);
+        return it == cache.by_upper.end() ? std::string() : it->second;
+    }
     DIR* dir = ::opendir(host_dir.c_str());
     if (!dir) return {};
-    std::string best;
+    if (!known || !settled(st, before)) {
+        std::string best = scan_for_entry(dir, name);
+        ::closedir(dir);
+        return best;
+    }
+    cache = Listing{};
     while (struct dirent* e = ::readdir(dir)) {
         std::string_view entry(e->d_name);
-        if (!is_valid_83(entry) || !equal_nocase(entry, name)) continue;
-        if (best.empty() || entry < best) best = std::string(entry);
+        if (!is_valid_83(entry)) continue;
+        auto [it, added] = cache.by_upper.try_emplace(to_upper(entry), entry);
+        if (!added && entry < it->second) it->second = std::string(entry);
     }
     ::closedir(dir);
-    return best;
+    cache.dir = host_dir;
+    cache.dev = st.st_dev;
+    cache.ino = st.st_ino;
+    cache.changed = st.st_ctim;
+    cache.modified = st.st_mtim;
+    auto it = cache.by_upper.find(upper);
+    return it == cache.by_upper.end() ? std::string() : it->second;
 }
 
 bool resolve(const DosPath& path, std::string& host, bool for_create) {
