@@ -2,31 +2,21 @@
 // drawings with the argument vectors the queue gives them, waiting for each,
 // with nothing else done. bench/plotq_bench.py times it beside plotq.
 //   spawnloop PAGEOUT PX COUNT
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "dos/exec.h"
 
 namespace {
 
-bool run(const std::string& file, std::vector<std::string> argv) {
-    std::vector<char*> args;
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-    pid_t pid = 0;
-    int rc = ::posix_spawn(&pid, file.c_str(), &actions, nullptr, args.data(), environ);
-    ::posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    return rc == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status);
+// As the queue starts its programs: an argument vector, only the standard
+// streams, the signals at their defaults.
+bool run(const std::string& file, const std::vector<std::string>& argv) {
+    dos::ExecOptions options;
+    options.only_standard_streams = true;
+    return dos::run_program_file(file, argv, options) == 0;
 }
 
 }  // namespace
