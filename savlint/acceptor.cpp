@@ -325,12 +325,19 @@ template <bool Bare = false>
     delims &= delims - 1;
     int bounds[8];  // bounds[i]: the delimiter before field i
     bounds[1] = 1;
-    for (int i = 2; i <= g.count; ++i) {
-        if (delims == 0) return false;
-        bounds[i] = first_bit(delims);
-        delims &= delims - 1;
-    }
-    if (delims != 0) return false;  // more fields than the definition has
+    // A sentinel bit past every delimiter (the ';' is before the line feed,
+    // at 62 at most) keeps the scan from running dry: too few delimiters
+    // show as the sentinel taken.
+    constexpr int kSentinel = 63;
+    delims |= uint64_t{1} << kSentinel;
+    auto split = [&](const int count) {
+        for (int i = 2; i <= count; ++i) {
+            bounds[i] = first_bit(delims);
+            delims &= delims - 1;
+        }
+        return bounds[count] != kSentinel && delims == uint64_t{1} << kSentinel;
+    };
+    if (!(g.count == 7 ? split(7) : split(g.count))) return false;  // fewer or more fields than the definition has
     const int last = bounds[g.count - 1] + 1;
     if (odd & span(0, last)) return false;
     FieldText tail{last, stop, false};
@@ -406,6 +413,30 @@ enum class LineResult { FAILED, CONTINUED, ENDED };
     }
 }
 
+// The record's lines walked field by field, from its first line (loaded in
+// line) on: true with pos and lines past the record, false with them where
+// they were. Apart from the straight reading, so that the common road keeps
+// its registers to itself.
+[[gnu::noinline]] bool take_record_lines(const char* data, size_t size, size_t& pos, int32_t& lines, Line& line,
+                                         const PlainRules& rules, const Tables& t, Gathered& g) {
+    size_t at = pos;
+    int32_t taken = lines;
+    int field = 0, joined = 0;
+    for (bool first = true;; first = false) {
+        if (!first && (at == size || data[at] == '*' || !line.load(data + at, size - at))) return false;
+        if (line.end + 1 > kRoom - joined) return false;
+        const LineResult r = take_line(line, rules, t, field, joined, g);
+        if (r == LineResult::FAILED) return false;
+        at += static_cast<size_t>(line.end) + 1;
+        ++taken;
+        if (r == LineResult::ENDED) {
+            pos = at;
+            lines = taken;
+            return true;
+        }
+    }
+}
+
 }  // namespace
 
 PlainRules plain_rules(const RecordDefinition (&defs)[3]) {
@@ -463,46 +494,30 @@ bool accept_plain_record(std::FILE* file, const PlainRules& rules, slv_record& r
         pos += static_cast<size_t>(line.end) + 1;
         ++lines;
     }
-    const size_t record_start = pos;
-    const int32_t lines_before = lines;
     Gathered g;
-    int field = 0, joined = 0;
-    for (bool first = true;; first = false) {
-        if (!first) {
-            if (pos == size || data[pos] == '*' || !line.load(data + pos, size - pos)) break;
-        }
-        if (line.end + 1 > kRoom - joined) break;
-        LineResult r = LineResult::FAILED;
-        if (first && take_simple_line(line, rules, t, g)) {
-            r = LineResult::ENDED;
-        } else {
-            if (first) g = Gathered{};  // what the straight reading gathered
-            r = take_line(line, rules, t, field, joined, g);
-        }
-        if (r == LineResult::FAILED) break;
+    if (line.end + 1 <= kRoom && take_simple_line(line, rules, t, g)) {
         pos += static_cast<size_t>(line.end) + 1;
         ++lines;
-        if (r == LineResult::CONTINUED) continue;
-        // Proven: the record as parse_slv_record leaves a valid one.
-        record.letter = g.letter;
-        record.numbers[0] = static_cast<int16_t>(g.numbers[0]);
-        if (g.letter != 'D') {
-            if (g.letter != 'V') record.option = static_cast<uint16_t>(g.option);
-            record.numbers[1] = static_cast<int16_t>(g.numbers[1]);
-            record.numbers[2] = static_cast<int16_t>(g.numbers[2]);
-            std::memcpy(record.model, g.model, sizeof record.model);
-            record.subset = t.subset[g.model_row];
-            record.name_first = g.name_first;
-        }
-        dos::consume_input(file, pos);
-        fbs.fb_line_no += lines;
-        ++fbs.fb_record_no;
-        fbs.fb_field_no = 0;
-        return true;
+    } else {
+        g = Gathered{};  // what the straight reading gathered
+        if (!take_record_lines(data, size, pos, lines, line, rules, t, g)) return leave();
     }
-    pos = record_start;
-    lines = lines_before;
-    return leave();
+    // Proven: the record as parse_slv_record leaves a valid one.
+    record.letter = g.letter;
+    record.numbers[0] = static_cast<int16_t>(g.numbers[0]);
+    if (g.letter != 'D') {
+        if (g.letter != 'V') record.option = static_cast<uint16_t>(g.option);
+        record.numbers[1] = static_cast<int16_t>(g.numbers[1]);
+        record.numbers[2] = static_cast<int16_t>(g.numbers[2]);
+        std::memcpy(record.model, g.model, sizeof record.model);
+        record.subset = t.subset[g.model_row];
+        record.name_first = g.name_first;
+    }
+    dos::consume_input(file, pos);
+    fbs.fb_line_no += lines;
+    ++fbs.fb_record_no;
+    fbs.fb_field_no = 0;
+    return true;
 }
 
 }  // namespace slv
