@@ -12,7 +12,6 @@
 #include "kit/backend.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
-#include "kit/state.h"
 #include "screenlib/viewer.h"
 
 namespace {
@@ -62,8 +61,8 @@ int main(int argc, char** argv) {
     }
     std::vector<Clock::time_point> stamps;
     kit::kit_start();
-    kit::state().backend =
-        std::make_unique<StampingBackend>(kit::make_headless_backend(keys, "", nullptr, 3, 437), stamps);
+    kit::install_backend(
+        std::make_unique<StampingBackend>(kit::make_headless_backend(keys, "", nullptr, 3, 437), stamps));
 
     const auto start = Clock::now();
     const int result = scr::show_text_file(argv[1], "Benchmark", scr::VIEWER_VERTICAL_BAR);

@@ -45,4 +45,18 @@ const Settings& settings() { return current(); }
 
 void reload_settings() { current() = read_settings(); }
 
+Settings::Language Settings::language_index() const {
+    static const char* const names[] = {"us", "no", "he", "sv"};
+    const std::string& value = language();
+    for (int i = 0; i < 4; ++i) {
+        bool same = value.size() == 2;
+        for (size_t k = 0; same && k < 2; ++k) {
+            char c = value[k];
+            same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == names[i][k];
+        }
+        if (same) return static_cast<Language>(i);
+    }
+    return LANGUAGE_US;
+}
+
 }  // namespace qpt

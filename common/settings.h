@@ -25,6 +25,11 @@ struct Settings {
 
     // The language setting: QPT_LANG when set, else LANG.
     const std::string& language() const { return lang.empty() ? lang_env : lang; }
+
+    // The national languages, as the language setting names them ("us",
+    // "no", "he", "sv", in any case); any other setting is LANGUAGE_US.
+    enum Language { LANGUAGE_US = 0, LANGUAGE_NO = 1, LANGUAGE_HE = 2, LANGUAGE_SV = 3 };
+    Language language_index() const;
 };
 
 // The settings of this run, read from the environment on first use.

@@ -19,22 +19,22 @@ int demo(int argc, char** argv) {
     scr::load_colors("OL-SETUP.CFG", argc > 1 ? argv[1] : "C:\\QPT");
 
     KitWindow main_window;
-    kit_window_define(main_window, 4, 10, 12, 60, 43, &KIT_BORDER_DOUBLE);
-    main_window.border_attr = 42;
+    kit_window_define(main_window, 4, 10, 12, 60, ATTR_LTXT, &KIT_BORDER_DOUBLE);
+    main_window.border_attr = ATTR_LBDR;
     kit_window_set_options(main_window, 1, 1);
     kit_window_set_title(main_window, " Kit demo ");
     kit_window_show(main_window);
-    main_window.attr = 51;
+    main_window.attr = ATTR_LTXTE;
     kit_window_puts(main_window, "\n  A window of the kit\n\n");
-    main_window.attr = 43;
+    main_window.attr = ATTR_LTXT;
     kit_window_puts(main_window, "  Box lines \xC4\xCD\xB3\xBA, shades \xB0\xB1\xB2, letters \x86\x91\x9B\x94\n");
-    main_window.attr = 47;
+    main_window.attr = ATTR_LDYNA;
     kit_window_puts(main_window, "  Dynamic text in its active colour");
 
     scr::msg_continue("Press Esc for the question", scr::MSG_WAIT);
     const char answer = scr::ask_yes_no("Do you like it?") ? 'Y' : 'N';
 
-    main_window.attr = 44;
+    main_window.attr = ATTR_LCMD;
     kit_cursor_set(main_window, 8, 2);
     kit_window_printf(main_window, "You answered %c", answer);
     scr::key_help_line("Esc,End the demo,Y,Was yes,N,Was no");

@@ -1,7 +1,7 @@
 // The file selector as its callers use it, for tests: sets the library up,
 // calls get_pf_lst or scr_get_pf_lst, prints the result and the list on
-// standard output and ends with exit code 0 (fatal messages and disk errors
-// end it with their own codes).
+// standard output once the screen is given back, and ends with exit code 0
+// (fatal messages and disk errors end it with their own codes).
 //
 //   selectdemo [--fail-alloc N] savlint            as the checker: get_pf_lst, then the pick
 //   selectdemo [--fail-alloc N] plotq              as the print queue
@@ -13,6 +13,7 @@
 // selector is called again. --fail-alloc makes node and directory-record
 // allocations fail after N; --start PATH PATTERN passes the files that
 // get_pf_lst lists, all of them selected, as the starting list of a pick.
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,10 +29,38 @@
 
 namespace {
 
+// What is printed, kept until the screen is given back: on a terminal the
+// screen's own bytes would hide it.
+std::string& output() {
+    static std::string text;
+    return text;
+}
+
+[[gnu::format(printf, 1, 2)]] void print(const char* format, ...) {
+    va_list args, again;
+    va_start(args, format);
+    va_copy(again, args);
+    int n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    if (n > 0) {
+        std::string line(static_cast<size_t>(n) + 1, '\0');
+        std::vsnprintf(line.data(), line.size(), format, again);
+        line.pop_back();
+        output() += line;
+    }
+    va_end(again);
+}
+
+void flush_output() {
+    std::fputs(output().c_str(), stdout);
+    output().clear();
+    std::fflush(stdout);
+}
+
 void print_list(const char* what, const scr::file_node* head) {
-    std::printf("%s\n", what);
+    print("%s\n", what);
     for (const scr::file_node* n = head; n; n = n->next)
-        std::printf("%s|%s|%04X\n", n->dir_text ? n->dir_text.get() : "", n->name, n->flags);
+        print("%s|%s|%04X\n", n->dir_text ? n->dir_text.get() : "", n->name, n->flags);
 }
 
 const char* text_arg(const char* arg) { return std::strcmp(arg, "-") == 0 ? nullptr : arg; }
@@ -69,7 +98,7 @@ int run(int argc, char** argv) {
     scr::scr_lib_init("C:\\QPT2");
     scr::file_node* list = nullptr;
     if (start_path) {
-        std::printf("start %d\n", scr::get_pf_lst(&list, start_path, start_pattern));
+        print("start %d\n", scr::get_pf_lst(&list, start_path, start_pattern));
         for (scr::file_node* n = list; n; n = n->next) scr::set_flag_bit(&n->flags, scr::FLAG_SELECTED);
     }
     scr::test_fail_allocations_after(fail_after);
@@ -78,7 +107,7 @@ int run(int argc, char** argv) {
         r = scr::get_pf_lst(&list, text_arg(rest[0]), text_arg(rest[1]));
     } else if (mode == "savlint") {
         r = scr::get_pf_lst(&list, ".", "*.slv");
-        std::printf("get_pf_lst %d\n", r);
+        print("get_pf_lst %d\n", r);
         print_list("listed", list);
         if (r >= 0) r = scr::scr_get_pf_lst(&list, ".", "slv", "Global Save/Load/Verify", 0, 8, 0, 3, 1, 0);
     } else if (mode == "plotq") {
@@ -90,21 +119,22 @@ int run(int argc, char** argv) {
             r = scr::scr_get_pf_lst(&list, text_arg(rest[0]), text_arg(rest[1]), text_arg(rest[2]), num(3), num(4),
                                     num(5), num(6), num(7), num(8));
             if (r != scr::RESULT_LOADED) break;
-            std::printf("result 25\n");
+            print("result 25\n");
             print_list("working", list);
             for (size_t k = 9; k < rest.size(); ++k) {
                 scr::file_node* n = list;   // a directory header too, which is no listed file
                 while (n && std::strcmp(n->name, rest[k]) != 0) n = n->next;
-                std::printf("removed %s %d\n", rest[k], scr::remove_listed_file(&list, n));
+                print("removed %s %d\n", rest[k], scr::remove_listed_file(&list, n));
             }
         }
     }
-    std::printf("result %d\n", r);
+    print("result %d\n", r);
     print_list("list", list);
     scr::free_file_list(&list);
     scr::scr_lib_exit();
     kit::kit_close_files();
     kit::kit_end();
+    flush_output();
     return 0;
 }
 
@@ -114,7 +144,7 @@ int main(int argc, char** argv) {
     try {
         return run(argc, argv);
     } catch (const qpt::ProgramExit& e) {
-        std::fflush(stdout);
+        flush_output();
         return e.code;
     }
 }

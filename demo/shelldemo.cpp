@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
         mark(marks, "back from the shell");
     }
     kit::KitWindow w;
-    kit::kit_window_define(w, 5, 10, 5, 60, 43, &kit::KIT_BORDER_DOUBLE);
+    kit::kit_window_define(w, 5, 10, 5, 60, kit::ATTR_LTXT, &kit::KIT_BORDER_DOUBLE);
     kit::kit_window_set_options(w, 1, 1);
     kit::kit_window_set_title(w, " SHELL DEMO ");
     kit::kit_window_show(w);

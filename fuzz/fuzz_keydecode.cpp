@@ -7,17 +7,20 @@
 #include "kit/keydecode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    for (int code_page : {437, 865}) {
-        for (bool more : {false, true}) {
-            std::string bytes(qfuzz::as_text(data, size));
-            while (!bytes.empty()) {
-                kit::Decoded d = kit::decode_key(bytes, more, code_page);
-                if (d.status == kit::Decoded::NEED_MORE) {
-                    if (!more) qfuzz::property_failed("asked for more bytes when none can come");
-                    break;
+    for (auto dialect : {kit::KeyDialect::standard, kit::KeyDialect::rxvt}) {
+        for (int code_page : {437, 865}) {
+            for (bool more : {false, true}) {
+                std::string bytes(qfuzz::as_text(data, size));
+                while (!bytes.empty()) {
+                    kit::Decoded d = kit::decode_key(bytes, more, code_page, dialect);
+                    if (d.status == kit::Decoded::NEED_MORE) {
+                        if (!more) qfuzz::property_failed("asked for more bytes when none can come");
+                        break;
+                    }
+                    if (d.used < 1 || d.used > bytes.size())
+                        qfuzz::property_failed("a step took no bytes or too many");
+                    bytes.erase(0, d.used);
                 }
-                if (d.used < 1 || d.used > bytes.size()) qfuzz::property_failed("a step took no bytes or too many");
-                bytes.erase(0, d.used);
             }
         }
     }

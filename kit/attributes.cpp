@@ -1,6 +1,7 @@
 // The table of attribute codes to attribute bytes.
 #include "kit/attributes.h"
 
+#include "kit/color_roles.h"
 #include "kit/state.h"
 
 namespace kit {
@@ -13,16 +14,7 @@ std::array<uint8_t, 256> default_attributes() {
     t[52] = 0x1F;
     // The colour defaults of the settings file, so that a program without
     // one (or before it is read) draws in the usual colours.
-    t[42] = 0x01;
-    t[43] = 0x03;
-    t[44] = 0x04;
-    t[45] = 0x0E;
-    t[46] = 0x02;
-    t[47] = 0x20;
-    t[48] = 0x0A;
-    t[49] = 0x2A;
-    t[50] = 0x30;
-    t[51] = 0x0B;
+    for (const ColorRoleDefault& role : COLOR_ROLE_DEFAULTS) t[role.code] = role.byte;
     return t;
 }
 

@@ -41,6 +41,12 @@ public:
     virtual void end() = 0;
 };
 
+// Makes the backend the one the kit shows its screen on and reads keys from
+// from now on, in place of the one QPT_BACKEND chooses; a backend already in
+// use is ended first. For a program or test that brings a backend of its own
+// (a wrapped headless one, say), after kit_start.
+void install_backend(std::unique_ptr<Backend> backend);
+
 std::unique_ptr<Backend> make_terminal_backend(int code_page);
 // keys: the parsed key script; log_path: "" for no log file; memory_log:
 // where a test wants the log as well (may be null).

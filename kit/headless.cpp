@@ -15,7 +15,7 @@
 #include "common/program_exit.h"
 #include "kit/backend.h"
 #include "kit/codepage.h"
-#include "kit/kit.h"
+#include "kit/keys.h"
 
 namespace kit {
 namespace {

@@ -1,6 +1,8 @@
 // Key tables: key codes bound to routines that the kit calls back.
 #include <new>
 
+#include "kit/kit.h"
+#include "kit/runs.h"
 #include "kit/state.h"
 
 namespace kit {
@@ -42,6 +44,25 @@ KitKeyAction kit_key_lookup(const KitKeyTable* table, int key) {
         if (b.key == KIT_KEY_DEFAULT) fallback = b.action;
     }
     return fallback;
+}
+
+int run_on_key_table(KitWindow& window, KitPickMenu* menu, bool enter_selects) {
+    for (;;) {
+        int key = kit_read_key();
+        KitKeyTable* table = kit_key_table_current();
+        if (!table) {
+            if (key == KEY_ESC) return KIT_EVENT_ESC;
+            if (enter_selects && key == KEY_ENTER) return KIT_EVENT_SELECT;
+            continue;
+        }
+        KitKeyAction action = kit_key_lookup(table, key);
+        if (!action) continue;
+        KitEvent ev;
+        ev.key = key;
+        ev.window = &window;
+        ev.menu = menu;
+        if (!action(ev)) return ev.code;
+    }
 }
 
 int kit_key_escape(KitEvent& ev) {

@@ -25,13 +25,6 @@ void init_whole_screen(KitWindow& w) {
     w.shown = true;   // it is the screen itself
 }
 
-bool lang_is_no() {
-    const std::string& lang = qpt::settings().language();
-    if (lang.size() != 2) return false;
-    return std::tolower(static_cast<unsigned char>(lang[0])) == 'n' &&
-           std::tolower(static_cast<unsigned char>(lang[1])) == 'o';
-}
-
 std::unique_ptr<Backend> backend_from_settings(int code_page) {
     const qpt::Settings& s = qpt::settings();
     if (s.backend == "headless") {
@@ -83,9 +76,15 @@ Backend& backend() {
     return *s.backend;
 }
 
+void install_backend(std::unique_ptr<Backend> b) {
+    KitState& s = state();
+    if (s.backend) s.backend->end();
+    s.backend = std::move(b);
+}
+
 void kit_start() {
     reset_state();
-    state().code_page = lang_is_no() ? 865 : 437;
+    state().code_page = qpt::settings().language_index() == qpt::Settings::LANGUAGE_NO ? 865 : 437;
 }
 
 void kit_close_files() {
@@ -260,7 +259,7 @@ void kit_test_start(const std::string& key_script) {
         std::fprintf(stderr, "kit_test_start: %s\n", error.c_str());
         std::abort();
     }
-    s.backend = make_headless_backend(std::move(keys), "", &s.test_log, 3, s.code_page);
+    install_backend(make_headless_backend(std::move(keys), "", &s.test_log, 3, s.code_page));
 }
 
 void kit_test_fail_shows(int n) { state().failing_shows = n; }

@@ -17,14 +17,11 @@
 // - Texts are single code page bytes (code page 437, or 865 when the language
 //   is "no"); the backends draw them as their Unicode characters.
 //
-// Interface history: first version; added since: kit_take_key,
-// kit_cursor_visible, kit_cursor_current_shape, kit_window_release,
-// kit_console_read_key.
-//
 // The interface is split by concept into the headers below; this one
 // includes them all.
 #pragma once
 
+#include "kit/color_roles.h"
 #include "kit/keys.h"
 #include "kit/keytables.h"
 #include "kit/memfiles.h"

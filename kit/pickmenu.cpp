@@ -1,13 +1,14 @@
 // Pick menus: a window of one row a choice over a memory file, with the
 // current choice highlighted, run on the current key table.
-#include "kit/pickmenu.h"
+#include "kit/pickmenus.h"
 
 #include <algorithm>
 #include <cctype>
 #include <new>
 
-#include "kit/state.h"
 #include "kit/geometry.h"
+#include "kit/kit.h"
+#include "kit/runs.h"
 
 namespace kit {
 namespace {
@@ -74,22 +75,7 @@ int kit_pick_menu_run(KitPickMenu* pm, int start) {
     if (!pm->window.shown && !kit_pick_menu_show(pm)) return 0;
     pm->current = std::clamp(start, 0, pm->count - 1);
     draw_all(pm);
-    for (;;) {
-        int key = kit_read_key();
-        KitKeyTable* table = kit_key_table_current();
-        KitKeyAction action = kit_key_lookup(table, key);
-        if (!table) {
-            if (key == KEY_ESC) return KIT_EVENT_ESC;
-            if (key == KEY_ENTER) return KIT_EVENT_SELECT;
-            continue;
-        }
-        if (!action) continue;
-        KitEvent ev;
-        ev.key = key;
-        ev.window = &pm->window;
-        ev.menu = pm;
-        if (!action(ev)) return ev.code;
-    }
+    return run_on_key_table(pm->window, pm, true);
 }
 
 int kit_pick_menu_hide(KitPickMenu* pm) { return pm ? kit_window_hide(pm->window) : 0; }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kit/kit.h"
+#include "kit/windows.h"
 
 namespace kit {
 

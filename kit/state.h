@@ -7,10 +7,12 @@
 #include <string>
 
 #include "kit/backend.h"
-#include "kit/kit.h"
 #include "kit/screen.h"
+#include "kit/windows.h"
 
 namespace kit {
+
+struct KitKeyTable;
 
 struct KitState {
     Screen screen;

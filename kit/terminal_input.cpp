@@ -15,6 +15,11 @@
 #include "kit/terminal_signals.h"
 
 namespace kit::term {
+namespace {
+
+KeyDialect dialect() { return key_dialect_of(qpt::settings().term); }
+
+}  // namespace
 
 bool TerminalInput::is_open() const { return restore_data().fd >= 0; }
 
@@ -52,10 +57,10 @@ bool TerminalInput::open() {
 int TerminalInput::read_key(const std::function<bool()>& drop) {
     for (;;) {
         if (!pending_.empty()) {
-            Decoded d = decode_key(pending_, true, code_page_);
+            Decoded d = decode_key(pending_, true, code_page_, dialect());
             if (d.status == Decoded::NEED_MORE) {
                 if (wait_bytes(qpt::settings().esc_delay_ms)) continue;
-                d = decode_key(pending_, false, code_page_);
+                d = decode_key(pending_, false, code_page_, dialect());
             }
             if (d.status != Decoded::NEED_MORE) pending_.erase(0, d.used);
             if (d.status == Decoded::KEY && !drop()) return d.key;
@@ -73,10 +78,10 @@ bool TerminalInput::key_waiting() {
 
 int TerminalInput::take_key() {
     while (key_waiting()) {
-        Decoded d = decode_key(pending_, true, code_page_);
+        Decoded d = decode_key(pending_, true, code_page_, dialect());
         if (d.status == Decoded::NEED_MORE) {
             if (wait_bytes(qpt::settings().esc_delay_ms)) continue;
-            d = decode_key(pending_, false, code_page_);
+            d = decode_key(pending_, false, code_page_, dialect());
         }
         pending_.erase(0, d.used);
         if (d.status == Decoded::KEY) return d.key;

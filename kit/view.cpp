@@ -2,9 +2,9 @@
 // scroll the window's view of its memory file, or move a pick menu's choice.
 #include <algorithm>
 
-#include "kit/pickmenu.h"
-#include "kit/state.h"
 #include "kit/geometry.h"
+#include "kit/kit.h"
+#include "kit/runs.h"
 
 namespace kit {
 namespace {

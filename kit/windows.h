@@ -17,9 +17,7 @@ constexpr int KIT_SCREEN_COLS = 80;
 // ---------------------------------------------------------------- attributes
 
 // The attribute byte that code n is drawn with. Initial values:
-//   42..51  the colour defaults of the settings file
-//           (42 0x01, 43 0x03, 44 0x04, 45 0x0E, 46 0x02, 47 0x20,
-//            48 0x0A, 49 0x2A, 50 0x30, 51 0x0B)
+//   42..51  the colour roles' defaults (kit/color_roles.h)
 //   0       0x07 (grey on black: blanked areas, cleared screen)
 //   16      0x70 (black on grey: the highlighted data value of a choice
 //           list, and the pick menu's highlight unless changed)

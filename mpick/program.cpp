@@ -88,7 +88,7 @@ int run(int argc, char** argv, const char* build_stamp) {
 
     kit::KitWindow window;
     kit::kit_window_define(window, 1, 0, 23, 80, ATTR_SCREEN_TEXT, &kit::KIT_BORDER_SINGLE);
-    window.border_attr = 42;
+    window.border_attr = kit::ATTR_LBDR;
     kit::kit_window_show(window);
     scr::show_status(MSG_SEARCHING);
     kit::kit_refresh();

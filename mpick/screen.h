@@ -19,12 +19,12 @@ constexpr int ITEM_PITCH = 7;          // columns from one item to the next
 constexpr int ITEM_FIRST_COLUMN = 3;
 
 // Attribute codes of the screen.
-constexpr int ATTR_SCREEN_TEXT = 43;
-constexpr int ATTR_SCREEN_VALUE = 51;
-constexpr int ATTR_ITEM = 46;
-constexpr int ATTR_ITEM_CURSOR = 47;
-constexpr int ATTR_ITEM_SELECTED = 48;
-constexpr int ATTR_ITEM_SELECTED_CURSOR = 49;
+constexpr int ATTR_SCREEN_TEXT = kit::ATTR_LTXT;
+constexpr int ATTR_SCREEN_VALUE = kit::ATTR_LTXTE;
+constexpr int ATTR_ITEM = kit::ATTR_LDYNI;
+constexpr int ATTR_ITEM_CURSOR = kit::ATTR_LDYNA;
+constexpr int ATTR_ITEM_SELECTED = kit::ATTR_LDYNIS;
+constexpr int ATTR_ITEM_SELECTED_CURSOR = kit::ATTR_LDYNAS;
 
 enum SelectionMode : int { MODE_JOB = 0, MODE_RING = 1, MODE_PCU = 2, MODE_MODULE = 3 };
 

@@ -23,7 +23,7 @@
 namespace plotq {
 namespace {
 
-constexpr int ECHO_ATTR = 46;
+constexpr int ECHO_ATTR = kit::ATTR_LDYNI;
 
 kit::KitWindow& whole() { return kit::kit_whole_screen(); }
 

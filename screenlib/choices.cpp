@@ -60,8 +60,8 @@ bool same_ignoring_case(const std::string& a, const std::string& b) {
     return true;
 }
 
-// The first choice whose text or a data value is the text, or -1.
-int find_choice(const choice_window& cw, const std::string& typed) {
+// The first choice whose whole text or a data value is the text, or -1.
+int find_whole_choice(const choice_window& cw, const std::string& typed) {
     for (int i = 0; i < cw.count; ++i) {
         const char* t = choice_text(cw, i);
         if (!t) continue;   // its C line never came
@@ -74,6 +74,21 @@ int find_choice(const choice_window& cw, const std::string& typed) {
     return -1;
 }
 
+// The first choice whose text or a data value is the text, or -1. A choice
+// text longer than the field is kept cut to it (to the field's width, or to
+// its window's when narrower), so when no whole text is equal, the texts cut
+// to those widths are compared too: a cut choice then is its own choice.
+int find_choice(const choice_window& cw, const std::string& typed, std::size_t shown, std::size_t width) {
+    int found = find_whole_choice(cw, typed);
+    for (int i = 0; found < 0 && i < cw.count; ++i) {
+        const char* t = choice_text(cw, i);
+        if (!t) continue;
+        for (std::size_t cut : {shown, width})
+            if (strnlen(t, cut + 1) > cut && same_ignoring_case(without_trailing_blanks(t, cut), typed)) return i;
+    }
+    return found;
+}
+
 }  // namespace
 
 void open_choice_list(choice_window& cw, choice_list_state& st) {
@@ -82,7 +97,7 @@ void open_choice_list(choice_window& cw, choice_list_state& st) {
         return;
     }
     kit::KitWindow& w = cw.window;
-    w.attr = ATTR_TEXT;
+    w.attr = kit::ATTR_LTXT;
     if (!has_data_column(cw)) w.options |= kit::KIT_WOPT_CLEAR_EOL;
     if (!kit::kit_window_show(w)) {
         msg_continue("set window error", MSG_WAIT);
@@ -101,11 +116,11 @@ void draw_choice_list(int first_index, int first_row, choice_window& cw) {
     int rows = visible_rows(w);
     int col = has_data_column(cw) ? cw.data_width + 1 : 0;
     for (int row = first_row, i = first_index; i < cw.count && row < rows; ++row, ++i) {
-        kit::kit_fill_row(w, row, 0, ' ', ATTR_TEXT, -1, 6);
+        kit::kit_fill_row(w, row, 0, ' ', kit::ATTR_LTXT, -1, 6);
         // The data value as it is, on the row's blanks (the highlight
         // routines pad it to the column).
-        if (has_data_column(cw)) write_in(w, ATTR_DATA, row, 0, cut_data(cw, i).c_str());
-        write_in(w, ATTR_TEXT, row, col, text_of(cw, i));
+        if (has_data_column(cw)) write_in(w, kit::ATTR_LCMD, row, 0, cut_data(cw, i).c_str());
+        write_in(w, kit::ATTR_LTXT, row, col, text_of(cw, i));
     }
     if (first_index < cw.count && first_row < rows) show_choice_selected(first_index, first_row, cw);
 }
@@ -115,9 +130,9 @@ void show_choice_selected(int index, int row, choice_window& cw) {
     if (has_data_column(cw)) {
         std::string data = padded_data(cw, index);
         write_in(w, ATTR_DATA_SELECTED, row, 0, data.c_str());
-        write_in(w, ATTR_TEXT, row, cw.data_width + 1, text_of(cw, index));
+        write_in(w, kit::ATTR_LTXT, row, cw.data_width + 1, text_of(cw, index));
     } else {
-        write_in(w, ATTR_TEXT_SELECTED, row, 0, text_of(cw, index));
+        write_in(w, kit::ATTR_LTXTA, row, 0, text_of(cw, index));
     }
 }
 
@@ -125,9 +140,9 @@ void show_choice_normal(int index, int row, choice_window& cw) {
     kit::KitWindow& w = cw.window;
     if (has_data_column(cw)) {
         std::string data = padded_data(cw, index);
-        write_in(w, ATTR_DATA, row, 0, data.c_str());
+        write_in(w, kit::ATTR_LCMD, row, 0, data.c_str());
     } else {
-        write_in(w, ATTR_TEXT, row, 0, text_of(cw, index));
+        write_in(w, kit::ATTR_LTXT, row, 0, text_of(cw, index));
     }
 }
 
@@ -144,11 +159,11 @@ int match_choice_text(screen_field& field, char* text, choice_window* cw, choice
     if (is_blank_text(text)) {
         cw->chosen = -1;
     } else {
-        int found = find_choice(*cw, without_trailing_blanks(text, width));
+        // The choice's text is kept cut to the field window, on blanks.
+        int window_width = field.window.last_col - field.window.first_col + 1;
+        int fill = std::clamp(window_width, 0, static_cast<int>(width));
+        int found = find_choice(*cw, without_trailing_blanks(text, width), static_cast<std::size_t>(fill), width);
         if (found >= 0) {
-            // The choice's text, cut to the field window, on blanks.
-            int window_width = field.window.last_col - field.window.first_col + 1;
-            int fill = std::clamp(window_width, 0, static_cast<int>(width));
             fill_with_blanks(text, fill);
             copy_no_nul(text, text_of(*cw, found), static_cast<std::size_t>(fill));
             cw->chosen = static_cast<std::int16_t>(found);

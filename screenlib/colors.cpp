@@ -11,17 +11,17 @@
 namespace scr {
 
 const attribute_setting attribute_table[COLOR_ROWS] = {
-    {"     Static Text Inactive Color     ", 43, "LTXT", 0x03},
-    {"      Static Text Active Color      ", 50, "LTXTA", 0x30},
-    {"    Static Text Emphasized Color    ", 51, "LTXTE", 0x0B},
-    {"            Border Color            ", 42, "LBDR", 0x01},
-    {"           Command Color            ", 44, "LCMD", 0x04},
-    {"           Message Color            ", 45, "LMSG", 0x0E},
-    {"    Dynamic Text Inactive Color     ", 46, "LDYNI", 0x02},
-    {"     Dynamic Text Active Color      ", 47, "LDYNA", 0x20},
-    {"Dynamic Text Inactive Selected Color", 48, "LDYNIS", 0x0A},
-    {" Dynamic Text Active Selected Color ", 49, "LDYNAS", 0x2A},
-    {"               Sound                ", 46, "SOUND", 1},
+    {"     Static Text Inactive Color     ", kit::ATTR_LTXT, "LTXT", kit::color_role_default(kit::ATTR_LTXT)},
+    {"      Static Text Active Color      ", kit::ATTR_LTXTA, "LTXTA", kit::color_role_default(kit::ATTR_LTXTA)},
+    {"    Static Text Emphasized Color    ", kit::ATTR_LTXTE, "LTXTE", kit::color_role_default(kit::ATTR_LTXTE)},
+    {"            Border Color            ", kit::ATTR_LBDR, "LBDR", kit::color_role_default(kit::ATTR_LBDR)},
+    {"           Command Color            ", kit::ATTR_LCMD, "LCMD", kit::color_role_default(kit::ATTR_LCMD)},
+    {"           Message Color            ", kit::ATTR_LMSG, "LMSG", kit::color_role_default(kit::ATTR_LMSG)},
+    {"    Dynamic Text Inactive Color     ", kit::ATTR_LDYNI, "LDYNI", kit::color_role_default(kit::ATTR_LDYNI)},
+    {"     Dynamic Text Active Color      ", kit::ATTR_LDYNA, "LDYNA", kit::color_role_default(kit::ATTR_LDYNA)},
+    {"Dynamic Text Inactive Selected Color", kit::ATTR_LDYNIS, "LDYNIS", kit::color_role_default(kit::ATTR_LDYNIS)},
+    {" Dynamic Text Active Selected Color ", kit::ATTR_LDYNAS, "LDYNAS", kit::color_role_default(kit::ATTR_LDYNAS)},
+    {"               Sound                ", 46, "SOUND", 1},   // its code is never used
 };
 
 const colour_name colour_name_table[16] = {

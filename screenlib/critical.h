@@ -28,8 +28,8 @@ constexpr int CRIT_PROMPT_ROW = 18;
 constexpr int CRIT_PROMPT_COL = 3;
 constexpr int CRIT_PROMPT_HEIGHT = 4;
 constexpr int CRIT_PROMPT_WIDTH = 73;
-constexpr int CRIT_PROMPT_ATTR = 45;
-constexpr int CRIT_PROMPT_BORDER_ATTR = 42;
+constexpr int CRIT_PROMPT_ATTR = kit::ATTR_LMSG;
+constexpr int CRIT_PROMPT_BORDER_ATTR = kit::ATTR_LBDR;
 
 // Answers of crit_err_prompt.
 constexpr int CRIT_PROMPT_ABORT = 0;

@@ -15,8 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/kit.h"
-#include "screenlib/keyline.h"
+#include "kit/windows.h"
 
 namespace scr {
 
@@ -35,13 +34,11 @@ constexpr int FIELD_DOUBLE = 3;     // floating point
 constexpr int FIELD_TEXT = 4;
 constexpr int FIELD_YES_NO = 5;
 
-// Attribute codes of fields, lists and pages (ATTR_TEXT, 43, for labels,
-// titles, list rows and texts, comes with the key line).
-constexpr int ATTR_BORDER = 42;           // page and choice-list borders
-constexpr int ATTR_DATA = 44;             // a list's data values
-constexpr int ATTR_FIELD = 46;            // a field window
-constexpr int ATTR_DATA_SELECTED = 16;    // the highlighted row's data value
-constexpr int ATTR_TEXT_SELECTED = 50;    // the highlighted text of a list without data
+// Colours of fields, lists and pages (kit/color_roles.h): borders LBDR,
+// labels, titles and list texts LTXT, a list's data values LCMD, field
+// windows LDYNI, the highlighted text of a list without data LTXTA; the
+// highlighted row's data value is drawn in code 16.
+constexpr int ATTR_DATA_SELECTED = 16;
 
 // Option bits (screen_field::options). The reader sets only the first four
 // it finds in the file and clears the rest; programs set the others after

@@ -504,12 +504,12 @@ int run_form(screen_field** fields, int& index, int count, int extra_check) {
         screen_field& f = *fields[i];
         kit_window_show(f.window);
         if (f.options & OPT_DISPLAY_ONLY) {
-            show_field(f, ATTR_DISPLAY_ONLY);
+            show_field(f, kit::ATTR_LTXT);
             ++display_only;
         } else if (i == index) {
-            show_active_field(f, ATTR_ACTIVE_FIELD);
+            show_active_field(f, kit::ATTR_LDYNA);
         } else {
-            show_field(f, ATTR_FIELD);
+            show_field(f, kit::ATTR_LDYNI);
         }
     }
     if (display_only == count) return read_display_only_page();
@@ -527,9 +527,9 @@ int run_form(screen_field** fields, int& index, int count, int extra_check) {
             if (++passed_over >= count) key = KEY_TAB;
         } else {
             passed_over = 0;
-            f.window.attr = ATTR_ACTIVE_FIELD;
+            f.window.attr = kit::ATTR_LDYNA;
             key = edit_field(f);
-            show_field(f, ATTR_FIELD);
+            show_field(f, kit::ATTR_LDYNI);
         }
 
         switch (key) {

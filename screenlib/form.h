@@ -12,9 +12,8 @@
 
 namespace scr {
 
-// Attribute codes of fields.
-constexpr int ATTR_DISPLAY_ONLY = 43;
-constexpr int ATTR_ACTIVE_FIELD = 47;
+// Display-only fields are drawn in kit::ATTR_LTXT, the field being edited in
+// kit::ATTR_LDYNA, the others in kit::ATTR_LDYNI.
 
 inline constexpr const char* MSG_ENTRY_REQUIRED = "Entry required";
 

@@ -12,7 +12,6 @@
 #include "dos/exec.h"
 #include "dos/files.h"
 #include "dos/names.h"
-#include "screenlib/keyroutines.h"
 #include "screenlib/messages.h"
 
 namespace scr {
@@ -25,13 +24,22 @@ HelpState& state() {
     return s;
 }
 
+// The last visible row and column of the event's window, window-relative:
+// the text view's size when it shows a memory file, else the window's.
+int last_visible_row(const KitWindow& w) {
+    return w.view.mf ? w.view.rows - 1 : w.last_row - w.first_row;
+}
+int last_visible_col(const KitWindow& w) {
+    return w.view.mf ? w.view.cols - 1 : w.last_col - w.first_col;
+}
+
 void make_help_windows_and_keys(HelpState& s) {
     const int rows = kit_screen_rows();
     const int cols = kit_screen_cols();
-    kit_window_define(s.top, 1, 0, 11, cols, HELP_ATTR, &KIT_BORDER_DOUBLE);
-    kit_window_define(s.bottom, 13, 0, rows - 14, cols, HELP_ATTR, &KIT_BORDER_DOUBLE);
+    kit_window_define(s.top, 1, 0, 11, cols, kit::ATTR_LTXT, &KIT_BORDER_DOUBLE);
+    kit_window_define(s.bottom, 13, 0, rows - 14, cols, kit::ATTR_LTXT, &KIT_BORDER_DOUBLE);
     for (KitWindow* w : {&s.top, &s.bottom}) {
-        w->border_attr = HELP_BORDER_ATTR;
+        w->border_attr = kit::ATTR_LBDR;
         kit_window_set_options(*w, 1, 1);
     }
 
@@ -101,6 +109,41 @@ KitMemFile* load_default() {
 }  // namespace
 
 HelpState& help_state() { return state(); }
+
+int help_scroll_down(KitEvent& ev) {
+    if (ev.window) kit_cursor_set(*ev.window, last_visible_row(*ev.window), ev.window->cursor_col);
+    kit_view_line_down(ev);
+    return 1;
+}
+
+int help_scroll_up(KitEvent& ev) {
+    if (ev.window) kit_cursor_set(*ev.window, 0, ev.window->cursor_col);
+    kit_view_line_up(ev);
+    return 1;
+}
+
+int help_scroll_left(KitEvent& ev) {
+    if (ev.window) kit_cursor_set(*ev.window, ev.window->cursor_row, 0);
+    kit_view_column_left(ev);
+    return 1;
+}
+
+int help_scroll_right(KitEvent& ev) {
+    if (ev.window) kit_cursor_set(*ev.window, ev.window->cursor_row, last_visible_col(*ev.window));
+    kit_view_column_right(ev);
+    return 1;
+}
+
+int help_scroll_end(KitEvent& ev) {
+    for (int i = 0; i < 3; ++i) kit_view_end_step(ev);
+    kit_view_home_step(ev);
+    return 1;
+}
+
+int help_scroll_home(KitEvent& ev) {
+    for (int i = 0; i < 3; ++i) kit_view_home_step(ev);
+    return 1;
+}
 
 void reset_help_state() {
     HelpState& s = state();

@@ -22,9 +22,8 @@ constexpr int DEFAULT_HELP_ROWS = 80;           // memory file of default.hlp
 constexpr int DEFAULT_HELP_COLS = 76;
 constexpr int HELP_KEY_TABLE_SIZE = 10;
 
-// Attribute codes of the help windows.
-constexpr int HELP_ATTR = 43;
-constexpr int HELP_BORDER_ATTR = 42;
+// The help windows are drawn in kit::ATTR_LTXT, their borders in
+// kit::ATTR_LBDR.
 
 // Message texts (msg_continue kind 1).
 inline constexpr const char* MSG_NO_HELP = "No help available ";
@@ -72,6 +71,16 @@ int count_text_lines(const char* file_name, std::int32_t& lines, int& width,
 // Shows the help file (in the help directory; null: default.hlp) in the
 // bottom help window when bottom is non-zero, else in the top one, until Esc.
 void show_help(const char* name, int bottom);
+
+// The help window's scrolling keys, which show_help binds: each moves the
+// window cursor to the edge it goes towards and scrolls the view; End and
+// Home go all the way. Each returns 1.
+int help_scroll_down(kit::KitEvent& ev);
+int help_scroll_up(kit::KitEvent& ev);
+int help_scroll_left(kit::KitEvent& ev);
+int help_scroll_right(kit::KitEvent& ev);
+int help_scroll_end(kit::KitEvent& ev);
+int help_scroll_home(kit::KitEvent& ev);
 
 // The program the DOS shell starts: QPT_SHELL, else SHELL, else /bin/sh.
 std::string dos_shell_program();

@@ -3,8 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "screenlib/messages.h"
-
 namespace scr {
 
 KeyLineState& key_line_state() {
@@ -18,7 +16,7 @@ void center_in_border(const char* title, kit::KitWindow& w) {
     const int edge = w.has_border ? 1 : 0;
     const int outer_width = (w.last_col + edge) - (w.first_col - edge) + 1;
 
-    w.attr = ATTR_TEXT;
+    w.attr = kit::ATTR_LTXT;
     kit::kit_window_coords(w, 0xFF7F, -1);
     w.options &= ~kit::KIT_WOPT_CLEAR_EOL;
     // A copy is cut, never the caller's text.
@@ -37,8 +35,8 @@ int key_help_line(const char* text) {
     const int bottom = kit::kit_screen_rows() - 1;
     const int width = kit::kit_screen_cols();
     if (!s.defined) {
-        kit::kit_window_define(s.line, bottom, 0, 1, width, ATTR_TEXT, nullptr);
-        kit::kit_window_define(s.highlight, bottom, 0, 1, 1, ATTR_TEXT, nullptr);
+        kit::kit_window_define(s.line, bottom, 0, 1, width, kit::ATTR_LTXT, nullptr);
+        kit::kit_window_define(s.highlight, bottom, 0, 1, 1, kit::ATTR_LTXT, nullptr);
         s.highlight.options &= ~kit::KIT_WOPT_SAVE_UNDER;
         kit::kit_window_set_options(s.line, 1, 1);
         kit::kit_window_set_options(s.highlight, 1, 1);
@@ -68,7 +66,7 @@ int key_help_line(const char* text) {
             kit::kit_window_goto(h, bottom, col);
             h.cursor_row = 0;
             h.cursor_col = 0;
-            if (!kit::kit_paint_attribute(h, ATTR_CMD, -3)) return -2;
+            if (!kit::kit_paint_attribute(h, kit::ATTR_LCMD, -3)) return -2;
             col += len + 1;
         } else {
             col += len + 2;

@@ -6,7 +6,8 @@
 
 namespace scr {
 
-constexpr int ATTR_TEXT = 43;        // static text: key-line labels, border titles
+// The key line's labels and border titles are drawn in kit::ATTR_LTXT, its
+// keys in kit::ATTR_LCMD.
 constexpr int KEY_HELP_TEXT = 81;    // longest key-help text taken
 
 // Writes the title centred in the window's top border row, cut to the outer

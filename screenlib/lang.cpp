@@ -1,9 +1,6 @@
 #include "screenlib/lang.h"
 
-#include <string>
-
 #include "common/settings.h"
-#include "dos/names.h"
 
 namespace scr {
 
@@ -12,13 +9,7 @@ LangState& lang_state() {
     return state;
 }
 
-int lang_index() {
-    const std::string& value = qpt::settings().language();
-    static const char* const names[] = {"us", "no", "he", "sv"};
-    for (int i = 0; i < 4; ++i)
-        if (dos::equal_nocase(value, names[i])) return i;
-    return LANG_US;
-}
+int lang_index() { return qpt::settings().language_index(); }
 
 void store_lang_index() {
     LangState& s = lang_state();

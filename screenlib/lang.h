@@ -3,7 +3,7 @@
 
 namespace scr {
 
-// Language indexes: us 0, no 1, he 2, sv 3.
+// Language indexes: us 0, no 1, he 2, sv 3 (qpt::Settings::Language).
 enum LangIndex { LANG_US = 0, LANG_NO = 1, LANG_HE = 2, LANG_SV = 3 };
 
 // Reads the language now: QPT_LANG when set, else LANG, compared without

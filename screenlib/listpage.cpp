@@ -123,12 +123,12 @@ void paint_bar(kit::KitWindow& bar, int attr) {
 void paint_header_bar(int row) {
     ListPageState& pg = page();
     if (!pg.header_bar_made) {
-        kit::kit_window_define(pg.header_bar, 0, 0, 1, HEADER_BAR_WIDTH, ATTR_LIST_TEXT, nullptr);
+        kit::kit_window_define(pg.header_bar, 0, 0, 1, HEADER_BAR_WIDTH, kit::ATTR_LTXT, nullptr);
         pg.header_bar_made = true;
     }
     kit::KitWindow& list = pg.list;
     kit::kit_window_goto(pg.header_bar, list.first_row + row, list.first_col + 1);
-    kit::kit_paint_attribute(pg.header_bar, ATTR_LIST_TEXT, -1);
+    kit::kit_paint_attribute(pg.header_bar, kit::ATTR_LTXT, -1);
 }
 
 int paint_slot(int kind, int s) {
@@ -143,7 +143,7 @@ int paint_slot(int kind, int s) {
     if (kind == PAINT_TOGGLE) {
         if (!selected(n)) {
             if (!count_selection()) {
-                paint_bar(bar, selected(n) ? ATTR_CURSOR_SELECTED : ATTR_FILE_CURSOR);
+                paint_bar(bar, selected(n) ? kit::ATTR_LDYNAS : kit::ATTR_LDYNA);
                 return 0;
             }
             set_flag_bit(&n->flags, FLAG_SELECTED);
@@ -151,11 +151,11 @@ int paint_slot(int kind, int s) {
             --lists().selected;
             clear_flag_bit(&n->flags, FLAG_SELECTED);
         }
-        paint_bar(bar, selected(n) ? ATTR_FILE_SELECTED : ATTR_FILE);
+        paint_bar(bar, selected(n) ? kit::ATTR_LDYNIS : kit::ATTR_LDYNI);
         return 1;
     }
-    if (kind == PAINT_CURSOR) paint_bar(bar, selected(n) ? ATTR_CURSOR_SELECTED : ATTR_FILE_CURSOR);
-    else paint_bar(bar, selected(n) ? ATTR_FILE_SELECTED : ATTR_FILE);
+    if (kind == PAINT_CURSOR) paint_bar(bar, selected(n) ? kit::ATTR_LDYNAS : kit::ATTR_LDYNA);
+    else paint_bar(bar, selected(n) ? kit::ATTR_LDYNIS : kit::ATTR_LDYNI);
     return 1;
 }
 
@@ -176,8 +176,17 @@ void draw_slot(int s) {
     std::snprintf(count, sizeof count, "%d files", get_run_count(n));
     const int len = static_cast<int>(std::strlen(count));
     const int dir_len = static_cast<int>(std::strlen(dir));
-    if (dir_len < 69) kit::kit_window_write_at(pg.list, row, 74 - len, count);
-    else if (dir_len + 1 + len < 78) kit::kit_window_write_at(pg.list, row, 1 + dir_len + 1, count);
+    // The count ends at column 73, a blank at least after the path; a count
+    // that would reach the path follows it after one blank, in the row's
+    // colour past the header bar, or is left out when the row has no room.
+    if (dir_len + len <= 72) {
+        kit::kit_window_write_at(pg.list, row, 74 - len, count);
+    } else if (1 + dir_len + 1 + len <= LIST_WINDOW_WIDTH - 2) {   // within the border
+        const int attr = pg.list.attr;
+        pg.list.attr = kit::ATTR_LTXT;
+        kit::kit_window_write_at(pg.list, row, 1 + dir_len + 1, count);
+        pg.list.attr = attr;
+    }
     kit::kit_cursor_set(pg.list, row, pg.positions[0]);
     paint_slot(PAINT_DIRECTORY, s);
 }
@@ -195,14 +204,14 @@ void draw_list_border() {
     kit::kit_draw_border(w, kit::KIT_BORDER_SINGLE);
     center_in_border(selector_state().title.c_str(), w);
     kit::kit_window_coords(w, 0xFF7F, -1);
-    w.attr = ATTR_LIST_TEXT;
+    w.attr = kit::ATTR_LTXT;
     char text[32];
     std::snprintf(text, sizeof text, "%d directories", lists().directories);
     kit::kit_window_write_at(w, 0, 3, text);
     std::snprintf(text, sizeof text, "%d files", lists().files);
     kit::kit_window_write_at(w, 0, 76 - static_cast<int>(std::strlen(text)), text);
     kit::kit_window_coords(w, 0x80, 0);
-    w.attr = ATTR_FILE;
+    w.attr = kit::ATTR_LDYNI;
 }
 
 // The cursor on the first file row at or below the node's slot (slot 0 for
@@ -425,17 +434,17 @@ std::string make_item_text(const char* name) {
 void define_cursor_bar() {
     ListPageState& pg = page();
     kit::kit_window_release(pg.cursor_bar);
-    kit::kit_window_define(pg.cursor_bar, 0, 0, 1, pg.item_width, ATTR_LIST_TEXT, nullptr);
+    kit::kit_window_define(pg.cursor_bar, 0, 0, 1, pg.item_width, kit::ATTR_LTXT, nullptr);
 }
 
 int open_list_page(const char* title) {
     ListPageState& pg = page();
     kit::KitWindow& w = pg.list;
     kit::kit_window_release(w);
-    kit::kit_window_define(w, LIST_WINDOW_ROW, LIST_WINDOW_COL, LIST_WINDOW_HEIGHT, LIST_WINDOW_WIDTH, ATTR_FILE,
+    kit::kit_window_define(w, LIST_WINDOW_ROW, LIST_WINDOW_COL, LIST_WINDOW_HEIGHT, LIST_WINDOW_WIDTH, kit::ATTR_LDYNI,
                            &kit::KIT_BORDER_SINGLE);
     kit::kit_window_set_options(w, 1, 1);
-    w.border_attr = ATTR_LIST_BORDER;
+    w.border_attr = kit::ATTR_LBDR;
     kit::kit_window_show(w);
     center_in_border(title, w);
     kit::kit_cursor_set(w, 0, 0);

@@ -23,13 +23,9 @@ constexpr int LIST_WINDOW_HEIGHT = 18;
 constexpr int LIST_WINDOW_WIDTH = 78;
 constexpr int HEADER_BAR_WIDTH = 73;
 
-// Attribute codes of the page.
-constexpr int ATTR_FILE = 46;             // LDYNI
-constexpr int ATTR_FILE_CURSOR = 47;      // LDYNA
-constexpr int ATTR_FILE_SELECTED = 48;    // LDYNIS
-constexpr int ATTR_CURSOR_SELECTED = 49;  // LDYNAS
-constexpr int ATTR_LIST_TEXT = 43;        // LTXT: directory rows, border texts
-constexpr int ATTR_LIST_BORDER = 42;      // LBDR
+// The page draws files in kit::ATTR_LDYNI, the file under the cursor in
+// ATTR_LDYNA, selected files in ATTR_LDYNIS (ATTR_LDYNAS under the cursor),
+// directory rows and border texts in ATTR_LTXT and its border in ATTR_LBDR.
 
 // Kinds of paint_slot.
 constexpr int PAINT_CURSOR = 0;

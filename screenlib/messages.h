@@ -8,8 +8,8 @@
 namespace scr {
 
 // Attribute codes of the message line.
-constexpr int ATTR_CMD = 44;   // "ESC", answer letters, key names
-constexpr int ATTR_MSG = 45;   // message text
+constexpr int ATTR_CMD = kit::ATTR_LCMD;   // "ESC", answer letters, key names
+constexpr int ATTR_MSG = kit::ATTR_LMSG;   // message text
 
 // Kinds of msg_continue.
 constexpr int MSG_WAIT = 1;    // wait for Esc and return (any kind but 2 acts so)

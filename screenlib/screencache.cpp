@@ -8,7 +8,6 @@
 #include "dos/binfile.h"
 #include "dos/nofollow.h"
 #include "screenlib/messages.h"
-#include "screenlib/cacheops.h"
 #include "screenlib/setup.h"
 
 namespace scr {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "dos/files.h"
-#include "screenlib/cacheops.h"
+#include "screenlib/screencache.h"
 #include "screenlib/convert.h"
 #include "screenlib/messages.h"
 #include "screenlib/setup.h"
@@ -232,7 +232,7 @@ private:
         f->width = width;
         set_texts(*f, default_text, help);
         kit::kit_window_release(f->window);
-        kit::kit_window_define(f->window, row, col, 1, width, ATTR_FIELD, nullptr);
+        kit::kit_window_define(f->window, row, col, 1, width, kit::ATTR_LDYNI, nullptr);
         f->window.options &= ~(kit::KIT_WOPT_CLEAR_EOL | kit::KIT_WOPT_ADVANCE | kit::KIT_WOPT_SAVE_UNDER);
         last_field_ = f;
         return GO_ON;
@@ -344,9 +344,9 @@ private:
         cw->count = count;
         cw->free = static_cast<std::uint8_t>(free);
         cw->chosen = -1;
-        kit::kit_window_define(cw->window, row, col, height, width, ATTR_TEXT, &kit::KIT_BORDER_DOUBLE);
+        kit::kit_window_define(cw->window, row, col, height, width, kit::ATTR_LTXT, &kit::KIT_BORDER_DOUBLE);
         kit::kit_window_set_options(cw->window, 1, 1);
-        cw->window.border_attr = ATTR_BORDER;
+        cw->window.border_attr = kit::ATTR_LBDR;
         cw->window.options &= ~kit::KIT_WOPT_CLEAR_EOL;
         // A second W line for the field replaces its list; the first is
         // given back at once.

@@ -2,7 +2,6 @@
 // header of the library is here (the layering check holds it to that).
 #pragma once
 
-#include "screenlib/cacheops.h"
 #include "screenlib/checks.h"
 #include "screenlib/choices.h"
 #include "screenlib/colors.h"

@@ -24,7 +24,7 @@ void reset_screen_run_state() { screen_run_state() = ScreenRunState{}; }
 void make_base_window() {
     ScreenRunState& s = screen_run_state();
     if (s.base_made) return;
-    kit_window_define(s.base, 0, 0, kit_screen_rows(), kit_screen_cols(), BASE_ATTR, nullptr);
+    kit_window_define(s.base, 0, 0, kit_screen_rows(), kit_screen_cols(), kit::ATTR_LTXT, nullptr);
     s.base.options &= ~(KIT_WOPT_CLEAR_EOL | KIT_WOPT_SAVE_UNDER);
     kit_window_show(s.base);
     s.base_made = true;
@@ -107,9 +107,9 @@ void ScreenRun::draw_page(int p) {
     // The record may still stand on the screen under another screen's page:
     // let go of it there without painting.
     kit_window_release(pw.window);
-    kit_window_define(pw.window, g.row, g.col, g.height, g.width, PAGE_ATTR, &KIT_BORDER_DOUBLE);
+    kit_window_define(pw.window, g.row, g.col, g.height, g.width, kit::ATTR_LTXT, &KIT_BORDER_DOUBLE);
     if (flags_ & RS_NO_TITLE) kit_window_set_title(pw.window, nullptr);
-    pw.window.border_attr = PAGE_BORDER_ATTR;
+    pw.window.border_attr = kit::ATTR_LBDR;
     pw.window.options &= ~KIT_WOPT_SAVE_UNDER;
     kit_window_set_options(pw.window, 1, 1);
     kit_window_show(pw.window);
@@ -303,7 +303,7 @@ void redisplay_screen(screen_field** fields, int count, int flags) {
     for (int i = 0; i < entry->field_count[0]; ++i) {
         screen_field& f = *fields[entry->first_slot[0] + i];
         kit_window_show(f.window);
-        show_field(f, (f.options & OPT_DISPLAY_ONLY) ? ATTR_DISPLAY_ONLY : ATTR_FIELD);
+        show_field(f, (f.options & OPT_DISPLAY_ONLY) ? kit::ATTR_LTXT : kit::ATTR_LDYNI);
     }
 }
 

@@ -24,9 +24,8 @@ constexpr int RS_DISPLAY_ONLY = 0x8000;       // draw the start field's page and
 
 inline constexpr const char* MSG_ESCAPE_CHANGED = "Field has been changed.  Do you still want to escape ?";
 
-constexpr int BASE_ATTR = 43;
-constexpr int PAGE_ATTR = 43;
-constexpr int PAGE_BORDER_ATTR = 42;
+// The base and page windows are drawn in kit::ATTR_LTXT, page borders in
+// kit::ATTR_LBDR.
 constexpr int PAGE_WINDOWS = 5;
 
 // One page-window record with the place its page's title was written at

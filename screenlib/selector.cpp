@@ -585,7 +585,8 @@ int scr_get_pf_lst(file_node** list, const char* path, const char* default_ext, 
         }
         if (!fresh && !s.removed_offered) {
             msg_continue(MSG_NOTHING_NEW, MSG_WAIT);
-            sel.refresh_pending = false;
+            // The refresh mark of the load stays: a listed directory loaded
+            // again moved to the end of the list, so the page is rebuilt.
             sel.current_screen = 0;
             next = Next::screen;
         } else {

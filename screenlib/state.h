@@ -12,9 +12,9 @@
 // resources (a key table, a window, a memory file) frees them in its reset.
 //
 // Values a run sets for a while and puts back (the kit's current key table,
-// memory-file read mode, the current help name) go through the scoped guards
-// beside them (kit::ScopedKeyTable, kit::ScopedMfReadMode,
-// scr::ScopedHelpName), so nested runs put back what they found.
+// memory-file read mode) go through the scoped guards beside them
+// (kit::ScopedKeyTable, kit::ScopedMfReadMode), so nested runs put back what
+// they found.
 #pragma once
 
 namespace scr {

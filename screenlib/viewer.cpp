@@ -139,12 +139,12 @@ private:
     int visible_cols() const { return window.view.cols; }
 
     void set_up_bar(ScrollBar& b, bool wanted, const Geometry& track, const Geometry& frame) {
-        kit_window_define(b.track, track.row, track.col, track.height, track.width, BAR_ATTR, nullptr);
-        kit_window_define(b.frame, frame.row, frame.col, frame.height, frame.width, BAR_ATTR, &KIT_BORDER_SINGLE);
-        b.frame.border_attr = VIEWER_BORDER_ATTR;
+        kit_window_define(b.track, track.row, track.col, track.height, track.width, kit::ATTR_LDYNI, nullptr);
+        kit_window_define(b.frame, frame.row, frame.col, frame.height, frame.width, kit::ATTR_LDYNI, &KIT_BORDER_SINGLE);
+        b.frame.border_attr = kit::ATTR_LBDR;
         if (!wanted) return;
         kit_window_show(b.frame);
-        b.thumb = kit_window_new(1, 1, 1, 1, BAR_ATTR, nullptr);
+        b.thumb = kit_window_new(1, 1, 1, 1, kit::ATTR_LDYNI, nullptr);
         b.active = b.thumb != nullptr;
     }
 
@@ -161,10 +161,10 @@ private:
             kit_window_place(thumb, track_row, track_col + place.start, 1, place.length);
         kit_window_show(thumb);
         if (vertical) {
-            kit_fill_column(thumb, 0, 0, THUMB_CHAR, THUMB_ATTR, -1, 6);
-            kit_fill_column(thumb, 0, 1, THUMB_CHAR, THUMB_ATTR, -1, 6);
+            kit_fill_column(thumb, 0, 0, THUMB_CHAR, kit::ATTR_LDYNA, -1, 6);
+            kit_fill_column(thumb, 0, 1, THUMB_CHAR, kit::ATTR_LDYNA, -1, 6);
         } else {
-            kit_fill_row(thumb, 0, 0, THUMB_CHAR, THUMB_ATTR, -1, 6);
+            kit_fill_row(thumb, 0, 0, THUMB_CHAR, kit::ATTR_LDYNA, -1, 6);
         }
         kit_cursor_restore(window);
     }
@@ -246,9 +246,9 @@ int show_text_file(const char* file_name, const char* title, int bars) {
     if (!mf) return VIEWER_NO_MEMORY;
     ViewerState& s = viewer_state();
     Viewer v(file_name, title, lines, columns, g, s);
-    kit_window_define(v.window, g.row, g.col, g.height, g.width, VIEWER_ATTR, &KIT_BORDER_SINGLE);
+    kit_window_define(v.window, g.row, g.col, g.height, g.width, kit::ATTR_LTXT, &KIT_BORDER_SINGLE);
     kit_window_set_options(v.window, 1, 1);
-    v.window.border_attr = VIEWER_BORDER_ATTR;
+    v.window.border_attr = kit::ATTR_LBDR;
     kit_window_attach_mf(v.window, mf.get());
     int read_ok;
     {

@@ -19,10 +19,9 @@ constexpr int VIEWER_MAX_COLUMNS = 32767;    // the kit's widest memory-file row
 constexpr int VIEWER_RESERVE = 500;          // heap kept back while the viewer runs
 constexpr int VIEWER_PAGE_LINES = 58;        // lines a printed page
 
-constexpr int VIEWER_ATTR = 43;
-constexpr int VIEWER_BORDER_ATTR = 42;
-constexpr int BAR_ATTR = 46;
-constexpr int THUMB_ATTR = 47;
+// The viewer window is drawn in kit::ATTR_LTXT with its border in
+// kit::ATTR_LBDR; the scroll bar in kit::ATTR_LDYNI, its thumb in
+// kit::ATTR_LDYNA.
 constexpr int THUMB_CHAR = 177;              // code page 437 medium shade
 
 constexpr int VIEWER_NO_MEMORY = -2;       // the result code for "out of memory"

@@ -254,6 +254,35 @@ TEST_F(Selector, ADirectoryOfManyFiles) {
     EXPECT_EQ(cols(end, 7 + 15, 3, 70), "F08195.DBF     F08196.DBF     F08197.DBF     F08198.DBF     F08199.DBF");
 }
 
+// A directory row keeps its path whole: a count that would reach the path
+// follows it after one blank, in the row's colour.
+TEST_F(Selector, DirectoryCountNeverCoversItsPath) {
+    const std::string deep = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/";
+    struct Case { std::string last; std::string row; };
+    const Case cases[] = {
+        {"GGGGG", "GGGGG 1000 files  "},     // 62 characters: the count in its column
+        {"GGGGGG", "GGGGGG 1000 files "},    // 63
+        {"GGGGGGG", "GGGGGGG 1000 files"},   // 64
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.last);
+        const std::string dir = deep + c.last;
+        for (int i = 0; i < 1000; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "F%04d.DBF", i);
+            testutil::write_file(tmp / ("d/" + dir + "/" + name), "");
+        }
+        std::string dos = "D:\\" + dir;
+        for (char& ch : dos) if (ch == '/') ch = '\\';
+        ASSERT_EQ(dos.size(), 57 + c.last.size());
+        DemoRun r = pick("F10 Esc", dos);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const snapshot::Screen& page = r.log.screens[r.log.screens.size() - 1];
+        EXPECT_EQ(cols(page, 7, 2, 76), " " + dos.substr(0, 57) + c.row);
+        EXPECT_EQ(page.attr[7][2 + 1 + 57 + c.row.rfind('s')], page.attr[7][10]) << "the count's last cell";
+    }
+}
+
 TEST_F(Selector, MovesStopAtTheEnds) {
     files({"P/A.DBF", "P/B.DBF", "P/C.DBF"});
     DemoRun r = pick("\"D:\\P\" F10 Left Up Right Right Right Down Tab ShiftTab Esc");
@@ -524,6 +553,26 @@ TEST_F(Selector, ResumeAfterLoads) {
     EXPECT_EQ(screens_showing(r, "No Files Matching Path/Pattern."), 1);
     EXPECT_NE(r.out.find("result 25\nworking\nD:\\P|P|6003\n|A.DBF|4000\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("result 27\nlist\n"), std::string::npos) << r.out;
+}
+
+// A listed directory loaded again moves to the end of the list; when nothing
+// in it is new the resume goes to screen 1, and the page, opened again,
+// shows the new order and moves over the rows it shows.
+TEST_F(Selector, ReloadedDirectoryMovesOnThePage) {
+    files({"MV/P1/A.SLV", "MV/P1/B.SLV", "MV/P2/X.SLV", "MV/P2/Y.SLV"});
+    DemoRun r = demo("\"D:\\MV\\P1\" F10 F1 \"D:\\MV\\P2\" F10 F1 \"D:\\MV\\P1\" F10 Esc PgDn Up Enter F10",
+                     {"pick", ".", "SLV", "T", "0", "8", "0", "3", "-1", "1"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(screens_showing(r, "No Files Matching Path/Pattern."), 1);
+    const size_t n = r.log.screens.size();
+    const snapshot::Screen& page = r.log.screens[n - 3];
+    EXPECT_EQ(first_item(page, 0), "D:\\MV\\P2");
+    EXPECT_EQ(first_item(page, 1), "X.SLV");
+    EXPECT_EQ(first_item(page, 2), "D:\\MV\\P1");
+    EXPECT_EQ(first_item(page, 3), "A.SLV");
+    const snapshot::Screen& up = r.log.screens[n - 2];
+    EXPECT_EQ(cols(up, up.cursor_row, up.cursor_col, 5), "X.SLV");
+    EXPECT_NE(r.out.find("result -68\nlist\nD:\\MV\\P2|X.SLV|E001\n"), std::string::npos) << r.out;
 }
 
 TEST_F(Selector, OutOfMemory) {

@@ -1,9 +1,10 @@
 // The file selector on the real terminal backend, in a tmux pane: load a
 // directory, mark a file, leave with F10 and the printed list; a disk error
-// prompt answered R; and an end with exit code 255 that leaves the terminal's
-// modes as they were.
+// prompt answered R; an end with exit code 255 that leaves the terminal's
+// modes as they were; and the README's example, printing on the terminal.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,29 @@ TEST(SelectorSmoke, LoadMarkAndLeave) {
     EXPECT_EQ(testutil::read_file(t / "out"), "result -68\nlist\nD:\\P|B.DBF|A001\nexit 0\n");
     ASSERT_TRUE(wait_for_file_text(t / "modes.after", ":"));
     EXPECT_EQ(testutil::read_file(t / "modes.after"), testutil::read_file(t / "modes.before"));
+}
+
+// As the README runs it: in the example's drawing directory, the result
+// printed on the terminal itself once the screen is given back.
+TEST(SelectorSmoke, PrintQueueExampleShowsItsResult) {
+    if (Tmux::missing()) GTEST_SKIP() << "tmux is not installed";
+    testutil::TempDir t;
+    Tmux tm(t / "tmux.sock");
+    std::filesystem::copy(std::string(QPT_SOURCE_DIR) + "/examples/qlxxref/L1/P02", t / "P02");
+    ASSERT_EQ(tm.start("demo", 80, 25, t / "P02",
+                       {"/bin/sh", "-c", "\"$@\"; echo \"exit $?\"; sleep 60", "sh", "env", "QPT_BACKEND=terminal",
+                        std::string(QPT_BIN_DIR) + "/selectdemo", "plotq"})
+                  .exit_code,
+              0);
+    std::string seen;
+    ASSERT_TRUE(tm.wait_for("Select files to be plotted", seen)) << seen;
+    tm.keys({"F10"});
+    ASSERT_TRUE(tm.wait_for("1020102A.DBF", seen)) << seen;
+    tm.keys({"Enter"});
+    tm.keys({"F10"});
+    ASSERT_TRUE(tm.wait_for("exit 0", seen)) << seen;
+    EXPECT_NE(seen.find("result -68\nlist\n"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("|1020101A.DBF|A001\n"), std::string::npos) << seen;
 }
 
 TEST(SelectorSmoke, DiskErrorAnsweredRetry) {

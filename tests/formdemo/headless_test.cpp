@@ -58,13 +58,34 @@ TEST_F(FormDemo, FilledFormPrintsItsValues) {
     EXPECT_NE(r.log.find("Form demo - page 2"), std::string::npos);
 }
 
-TEST_F(FormDemo, NationalLettersAreKeptAsCodePageBytes) {
-    // The script's text is UTF-8; the value holds code page 865 bytes.
+TEST_F(FormDemo, NationalLettersArePrintedAsUtf8) {
+    // The script's text is UTF-8; the value holds code page 865 bytes, printed as UTF-8.
     DemoRun r = run("\"\xC3\xA6\xC3\xB8\xC3\xA5" "a\" PgDn \"x\" F10", {"D:\\"}, {{"QPT_LANG", "no"}});
     EXPECT_EQ(r.result.exit_code, 0) << r.result.err;
-    EXPECT_NE(r.result.out.find("field 0=\x91\x9b\x86" "A\n"), std::string::npos) << r.result.out;
+    EXPECT_NE(r.result.out.find("field 0=\xC3\xA6\xC3\xB8\xC3\xA5" "A\n"), std::string::npos) << r.result.out;
     DemoRun us = run("#145 #155 \"a\" PgDn \"x\" F10", {"D:\\"}, {{"QPT_LANG", "us"}});
     EXPECT_NE(us.result.out.find("field 0=A\n"), std::string::npos) << "no national letters for us";
+}
+
+// A choice text longer than its field is cut to the field; the cut text is
+// that choice still, each time the field is left and when the form ends (the
+// demo upper-cases its first field).
+TEST_F(FormDemo, ChoiceLongerThanItsFieldMatchesAgain) {
+    testutil::write_file(tmp / "desc/I_SCR100.DSC", testutil::crlf("H,1,1,\"Long choices\",0,3,5,14,70\n"
+                                                                   "F,5,30,4,4,\"\",,,,0,0\n"
+                                                                   "W,6,30,4,24,3,3,2,0\n"
+                                                                   "C,\"Alpha long text\",\"AL\"\n"
+                                                                   "C,\"Alp\",\"AP\"\n"
+                                                                   "F,7,30,4,4,\"\",,,,0,0\n"));
+    struct Case { const char* keys; const char* value; };
+    for (Case c : {Case{"\"al\" Tab Tab F10", "ALPH"}, Case{"\"alph\" Tab Tab Tab Tab F10", "ALPH"},
+                   Case{"\"ap\" Tab Tab F10", "ALP"}}) {
+        SCOPED_TRACE(c.keys);
+        DemoRun r = run(c.keys, {"D:\\"}, {{"QPT_DRIVES", "D=" + tmp / "desc"}});
+        EXPECT_EQ(r.result.exit_code, 0) << r.result.err;
+        EXPECT_EQ(r.result.out, std::string("key=-68\nfield 0=") + c.value + "\nfield 1=\n");
+        EXPECT_EQ(r.log.find("Entry must exist in choice help list"), std::string::npos);
+    }
 }
 
 TEST_F(FormDemo, MissingScreenFileEndsWithOne) {

@@ -1,12 +1,13 @@
 // formdemo: a two-page form of the screen library on the kit.
 //   formdemo [description-directory]      (a DOS path; C:\QPT2 when none)
 // Sets the library up, loads screen 1 of i_scr100.dsc from the directory,
-// runs it, shuts the library down and prints the key that ended the form and
-// each field's value (code page bytes) on standard output. Exit 0; 1 when the
-// screen cannot be loaded.
+// runs it, shuts the library down and, with the screen given back, prints the
+// key that ended the form and each field's value (as UTF-8) on standard
+// output. Exit 0; 1 when the screen cannot be loaded.
 #include <cstdio>
 
 #include "common/program_exit.h"
+#include "kit/codepage.h"
 #include "kit/kit.h"
 #include "screenlib/colors.h"
 #include "screenlib/fields.h"
@@ -37,7 +38,8 @@ int demo(int argc, char** argv) {
     scr::scr_lib_exit();
 
     std::printf("key=%d\n", key);
-    for (int i = 0; i < count; ++i) std::printf("field %d=%s\n", i, table[i]->value);
+    for (int i = 0; i < count; ++i)
+        std::printf("field %d=%s\n", i, kit::cp_to_utf8(table[i]->value, kit::kit_code_page()).c_str());
     return 0;
 }
 

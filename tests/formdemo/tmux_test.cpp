@@ -59,7 +59,7 @@ TEST(FormDemoTerminal, FormFilledInATerminal) {
 
     EXPECT_EQ(testutil::read_file(t / "out"),
               "key=-68\n"
-              "field 0=\x91\x9b\x86\n"
+              "field 0=\u00e6\u00f8\u00e5\n"
               "field 1=42\n"
               "field 2=Y\n"
               "field 3=Green\n"

@@ -25,6 +25,23 @@ void start(Tmux& tm, const testutil::TempDir& t, const std::string& session, con
     ASSERT_EQ(r.exit_code, 0) << r.err;
 }
 
+// Shift-F10 is a key of its own, outside the screen's table: it beeps and
+// writes nothing; Esc then ends the run.
+TEST(MpickSmoke, ShiftF10IsNotF10) {
+    if (Tmux::missing()) GTEST_SKIP() << "tmux is not installed";
+    testutil::TempDir t;
+    testutil::write_file(t / "d/PROJ/A/21401.MHD", "");
+    Tmux tm(t / "tmux.sock");
+    start(tm, t, "shift");
+    std::string seen;
+    ASSERT_TRUE(tm.wait_for("Page  1 of  1", seen, 10, "shift")) << seen;
+    for (const char* key : {"Enter", "S-F10", "Escape"}) tm.keys({key}, "shift");
+    ASSERT_TRUE(tm.wait_for("EXITED", seen, 10, "shift")) << seen;
+    EXPECT_NE(seen.find("\nMPICK aborted by operator\nEXITED 255"), std::string::npos) << seen;
+    EXPECT_FALSE(testutil::file_exists(t / "d/PROJ/A/MSTR.LST"));
+    EXPECT_FALSE(testutil::file_exists(t / "d/PROJ/MPICK.LST"));
+}
+
 TEST(MpickSmoke, SelectsAndWritesInATerminal) {
     if (Tmux::missing()) GTEST_SKIP() << "tmux is not installed";
     testutil::TempDir t;

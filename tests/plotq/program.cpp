@@ -89,6 +89,20 @@ TEST_F(PlotqProgram, EscAtTheMenuEnds) {
     EXPECT_EQ(s[0].rows[24], "Alt-H Help");
 }
 
+// The help and the key help leave the cursor on the highlighted choice.
+TEST_F(PlotqProgram, CursorBackOnTheChoiceAfterHelp) {
+    auto r = plotq("Down AltH Esc AltK Esc Esc");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    auto s = shots();
+    ASSERT_EQ(s.size(), 6u);
+    EXPECT_NE(s[2].rows[14].find("PLOT QUEUE: THE PLOT SET-UP FILE"), std::string::npos) << "the help";
+    for (size_t i : {1u, 3u, 5u}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(s[i].cursor_row, 9);
+        EXPECT_EQ(s[i].cursor_col, 21);
+    }
+}
+
 TEST_F(PlotqProgram, MenuCallHandsOverToHub) {
     codes("HUB", "42");
     auto r = plotq("Esc", {"#x"});

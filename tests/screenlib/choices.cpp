@@ -33,7 +33,9 @@ protected:
             // 4: none announced
             "F,7,20,8,4\nW,6,20,6,30,0,1,0,0\n"
             // 5: a choice text longer than its field
-            "F,8,20,4,4\nW,6,20,6,30,2,1,1,0\nC,\"Yellowish green\",\"y\"\n");
+            "F,8,20,4,4\nW,6,20,6,30,2,1,1,0\nC,\"Yellowish green\",\"y\"\n"
+            // 6: one choice's text cut to the field is another's whole text
+            "F,9,20,4,4\nW,6,20,6,30,0,1,2,0\nC,\"Alpha long\"\nC,\"Alph\"\n");
         l = load(100, 1);
         ASSERT_EQ(l.result, scr::SCREEN_LOADED);
         // Something under the lists that must come back.
@@ -151,6 +153,11 @@ TEST_F(ChoiceList, Match) {
         {0, "", 1, "", -1, nullptr},
         // Cut to the field window: four columns.
         {5, "Y", 1, "Yell", 0, nullptr},
+        // The cut text is that choice still; a whole text comes before a cut one.
+        {5, "yell", 1, "Yell", 0, nullptr},
+        {1, "YELL", 1, "Yell", 4, nullptr},
+        {6, "alph", 1, "Alph", 1, nullptr},
+        {6, "Alp", 0, "Alp", -7, "Entry must exist in choice help list"},
         // The choice whose C line never came is passed over.
         {2, "Green", 1, "Green   ", 1, nullptr},
         // A free list takes any text.

@@ -58,7 +58,7 @@ inline std::unique_ptr<scr::screen_field> make_field(const FieldSpec& s) {
     f->width = static_cast<std::int16_t>(w);
     f->options = s.options;
     f->state = s.state;
-    kit::kit_window_define(f->window, s.row, s.col, 1, w, scr::ATTR_FIELD, nullptr);
+    kit::kit_window_define(f->window, s.row, s.col, 1, w, kit::ATTR_LDYNI, nullptr);
     f->window.options &= ~(kit::KIT_WOPT_CLEAR_EOL | kit::KIT_WOPT_ADVANCE | kit::KIT_WOPT_SAVE_UNDER);
     return f;
 }

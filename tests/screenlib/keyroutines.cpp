@@ -130,22 +130,3 @@ TEST_F(KeyRoutineTest, SidewaysScrolling) {
 }
 
 }  // namespace
-
-namespace {
-
-TEST(ScopedHelpName, NestsAndPutsBackNone) {
-    scr::reset_library();
-    {
-        scr::ScopedHelpName menu("MENU.HLP");
-        {
-            scr::ScopedHelpName field("FIELD.HLP");
-            EXPECT_STREQ(scr::current_help_name(), "FIELD.HLP");
-            scr::ScopedHelpName none(nullptr);
-            EXPECT_EQ(scr::current_help_name(), nullptr);
-        }
-        EXPECT_STREQ(scr::current_help_name(), "MENU.HLP");
-    }
-    EXPECT_EQ(scr::current_help_name(), nullptr);
-}
-
-}  // namespace

@@ -58,7 +58,7 @@ TEST_F(ScreenFile, TwoPagesLoadFieldByField) {
     EXPECT_EQ(name.window.first_row, 3);
     EXPECT_EQ(name.window.first_col, 20);
     EXPECT_EQ(name.window.last_col, 27);
-    EXPECT_EQ(name.window.attr, scr::ATTR_FIELD);
+    EXPECT_EQ(name.window.attr, kit::ATTR_LDYNI);
     EXPECT_EQ(name.window.options & (kit::KIT_WOPT_CLEAR_EOL | kit::KIT_WOPT_ADVANCE | kit::KIT_WOPT_SAVE_UNDER), 0u);
     ASSERT_TRUE(name.labels);
     EXPECT_EQ(name.labels->text, "Plant name");
@@ -91,8 +91,8 @@ TEST_F(ScreenFile, TwoPagesLoadFieldByField) {
     // The W line gives the outer rectangle: height 6 shows 4 rows.
     EXPECT_EQ(cw.window.first_row, 7);
     EXPECT_EQ(cw.window.last_row, 10);
-    EXPECT_EQ(cw.window.border_attr, scr::ATTR_BORDER);
-    EXPECT_EQ(cw.window.attr, scr::ATTR_TEXT);
+    EXPECT_EQ(cw.window.border_attr, kit::ATTR_LBDR);
+    EXPECT_EQ(cw.window.attr, kit::ATTR_LTXT);
     EXPECT_EQ(cw.window.options & kit::KIT_WOPT_CLEAR_EOL, 0u);
 
     const scr::screen_field& factor = l[3];

@@ -440,7 +440,7 @@ ListView list_view(const snapshot::Screen& s, int top, int col, int rows, int wi
         std::string text = formtest::cells(s, top + r, col, width);
         while (!text.empty() && text.back() == ' ') text.pop_back();
         v.rows.push_back(text);
-        if (s.attr[static_cast<std::size_t>(top + r)][static_cast<std::size_t>(col)] == kit_attribute_byte(ATTR_TEXT_SELECTED))
+        if (s.attr[static_cast<std::size_t>(top + r)][static_cast<std::size_t>(col)] == kit_attribute_byte(kit::ATTR_LTXTA))
             v.highlighted = r;
     }
     return v;
