@@ -165,7 +165,9 @@ TEST_F(Drives, CaseBlindSearchSeesEveryChange) {
     };
     for (const Step& s : steps) {
         if (s.create) testutil::write_file(dir + "/" + s.create, "");
-        if (s.remove) ASSERT_EQ(::unlink((dir + "/" + s.remove).c_str()), 0);
+        if (s.remove) {
+            ASSERT_EQ(::unlink((dir + "/" + s.remove).c_str()), 0);
+        }
         // Twice: the first lookup may read the folder, the second may reuse it.
         EXPECT_EQ(dos::find_host_entry(dir, s.name), s.found) << s.name;
         EXPECT_EQ(dos::find_host_entry(dir, s.name), s.found) << s.name;
