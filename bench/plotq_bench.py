@@ -15,8 +15,9 @@ machine's load falls on both. plotq's time is counted from the end of its
 banner pause: the pause waits for the clock second after next, so plotq is
 started just after a clock second and timed from two seconds past it. Prints,
 per case, the median of the rounds'
-ratios (with the lowest and highest) and then the median times, and the load
-average before and after.
+ratios (with the lowest and highest), the same for the processor time used
+(the run's and its children's: steadier on a busy machine), the median
+times, and the load average before and after.
 
 Without --bin-dir it builds plotq, exitnow and spawnloop in build-bench/ with
 the default preset's settings, leaving build/ alone.
@@ -24,6 +25,7 @@ the default preset's settings, leaving build/ alone.
 import argparse
 import math
 import os
+import resource
 import shutil
 import statistics
 import subprocess
@@ -68,18 +70,25 @@ def make_case(work, bins, drawings, others):
     return c, folder, env
 
 
+def cpu_of_children():
+    r = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return r.ru_utime + r.ru_stime
+
+
 def timed(argv, after_pause=False, **kw):
-    """Seconds the run took; with after_pause, from the end of the banner
-    pause (the start of the second clock second after the start)."""
+    """Seconds the run took, and the processor time that it and the
+    programs it ran used; with after_pause, the time from the end of the
+    banner pause (the start of the second clock second after the start)."""
     # Both runs start just after a clock second, after the same kind of idle
     # moment.
     fraction = time.time() % 1
     if not 0.02 <= fraction <= 0.3:
         time.sleep((1.02 - fraction) % 1)
+    cpu = cpu_of_children()
     t = time.time()
     r = subprocess.run(argv, stdin=subprocess.DEVNULL, **kw)
     end = time.time()
-    return end - (math.floor(t) + 2 if after_pause else t), r
+    return end - (math.floor(t) + 2 if after_pause else t), cpu_of_children() - cpu, r
 
 
 def load():
@@ -102,14 +111,14 @@ def main():
             plotq = [os.path.join(bins, "plotq")]
             loop = [os.path.join(bins, "spawnloop"), os.path.join(c, "QPT", "PAGEOUT.exe"),
                     os.path.join(c, "QPT", "PX.exe"), str(drawings)]
-            ratios, t_plotq, t_loop = [], [], []
+            ratios, cpu_ratios, t_plotq, t_loop = [], [], [], []
             for k in range(args.rounds):
                 order = [("plotq", plotq), ("loop", loop)]
                 if k % 2:
                     order.reverse()
-                got = {}
+                got, cpu = {}, {}
                 for name, argv in order:
-                    t, r = timed(argv, name == "plotq", cwd=folder, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+                    t, cpu[name], r = timed(argv, name == "plotq", cwd=folder, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
                     if r.returncode != 0:
                         sys.exit("%s ended with %d" % (name, r.returncode))
                     if name == "plotq" and b"Processing file %d of %d" % (drawings, drawings) not in r.stdout:
@@ -120,8 +129,11 @@ def main():
                 t_plotq.append(got["plotq"])
                 t_loop.append(got["loop"])
                 ratios.append(got["plotq"] / got["loop"])
-            print("%s: plotq / spawn loop = %.2f (%.2f to %.2f over %d rounds); plotq %.3f s, loop %.3f s"
+                cpu_ratios.append(cpu["plotq"] / cpu["loop"])
+            print("%s: plotq / spawn loop = %.2f (%.2f to %.2f over %d rounds), processor time %.2f"
+                  " (%.2f to %.2f); plotq %.3f s, loop %.3f s"
                   % (title, statistics.median(ratios), min(ratios), max(ratios), args.rounds,
+                     statistics.median(cpu_ratios), min(cpu_ratios), max(cpu_ratios),
                      statistics.median(t_plotq), statistics.median(t_loop)))
         finally:
             if args.keep:

@@ -93,6 +93,32 @@ ssize_t text_read(void* c, char* buf, size_t size) {
         const char* raw = t->raw.data();
         size_t pos = t->raw_pos;
         const size_t end = t->raw_end;
+#if defined(__SSE2__)
+        // Whole 16-byte stretches while both sides have room, each CR LF
+        // becoming its LF on the way; any other CR, and the last bytes, go
+        // the way below.
+        {
+            const __m128i cr = _mm_set1_epi8('\r');
+            while (end - pos >= 16 && size - n >= 16) {
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + pos));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(buf + n), b);
+                const int at = _mm_movemask_epi8(_mm_cmpeq_epi8(b, cr));
+                if (at == 0) {
+                    pos += 16;
+                    n += 16;
+                    continue;
+                }
+                const size_t k = static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(at)));
+                if (pos + k + 1 >= end || raw[pos + k + 1] != '\n') {
+                    pos += k;
+                    n += k;
+                    break;
+                }
+                pos += k + 1;   // the CR dropped; its LF is the next byte
+                n += k;
+            }
+        }
+#endif
         while (pos < end && n < size) {
             const size_t span = std::min(end - pos, size - n);
             const size_t run = copy_to_cr(buf + n, raw + pos, span);

@@ -162,7 +162,8 @@ const Tables kTables;
 // any other text.
 [[gnu::always_inline]] inline bool small_decimal(const char* p, int n, int& value) {
     bool negative = false;
-    if (n > 0 && (*p == '-' || *p == '+')) {
+    if (n > 0 && static_cast<unsigned char>(*p) < '0') {  // digits come first nearly always
+        if (*p != '-' && *p != '+') return false;
         negative = *p == '-';
         ++p;
         --n;
@@ -326,16 +327,17 @@ template <bool Bare = false>
     int bounds[8];  // bounds[i]: the delimiter before field i
     bounds[1] = 1;
     // A sentinel bit past every delimiter (the ';' is before the line feed,
-    // at 62 at most) keeps the scan from running dry: too few delimiters
-    // show as the sentinel taken.
+    // at 62 at most), put back after each one taken, keeps the scan from
+    // running dry: too few delimiters show as the sentinel taken.
     constexpr int kSentinel = 63;
-    delims |= uint64_t{1} << kSentinel;
+    constexpr uint64_t sentinel = uint64_t{1} << kSentinel;
+    delims |= sentinel;
     auto split = [&](const int count) {
         for (int i = 2; i <= count; ++i) {
             bounds[i] = first_bit(delims);
-            delims &= delims - 1;
+            delims = (delims & (delims - 1)) | sentinel;
         }
-        return bounds[count] != kSentinel && delims == uint64_t{1} << kSentinel;
+        return bounds[count] != kSentinel && delims == sentinel;
     };
     if (!(g.count == 7 ? split(7) : split(g.count))) return false;  // fewer or more fields than the definition has
     const int last = bounds[g.count - 1] + 1;
