@@ -252,7 +252,7 @@ template <bool Bare = false>
     const PlainFieldRule& rule = rules.field[g.kind][index];
     const int length = v.end - v.begin;
     if (!v.quoted && length == 0) return !rule.required && index + 1 < g.count;  // blank: the default
-    if (index >= 1 && index <= 3) {  // plain_rules holds these and only these to be numbers
+    if (index >= 1 && index <= 3) {  // the numbers
         int value;
         if (v.quoted || !small_decimal(line.text + v.begin, length, value)) return false;
         if (value > rule.high || value < rule.low) return false;
@@ -455,7 +455,6 @@ PlainRules plain_rules(const RecordDefinition (&defs)[3]) {
             // The checker's own reading: a letter, three numbers, then texts.
             if ((f.type == fb::FB_SHORT) != (i >= 1 && i <= 3)) return PlainRules{};
             r.required = f.flags & fb::FB_REQ;
-            r.number = f.type == fb::FB_SHORT;
             if (f.flags & fb::FB_LOLIM) r.low = f.low.s;
             if (f.flags & fb::FB_HILIM) r.high = f.high.s;
             r.max_len = f.max_len;
