@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <iterator>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -40,8 +39,6 @@ void on_stop_signal(int sig) {
     if (g_modes.active) ::tcsetattr(g_modes.fd, TCSANOW, &g_modes.single);
 }
 
-constexpr int END_SIGNALS[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
-
 // Single-key mode on a terminal for the life of the object.
 class SingleKeyMode {
 public:
@@ -50,8 +47,7 @@ public:
         if (!::isatty(fd) || ::tcgetattr(fd, &saved) != 0) return;
         // Handlers only where the program has none of its own: a program's
         // trap gives the terminal back through the hook itself.
-        for (size_t i = 0; i < std::size(END_SIGNALS); ++i)
-            if (signal_is_default(END_SIGNALS[i])) ours_[i] = install_handler(END_SIGNALS[i], on_end_signal) == 0;
+        ending_.install(on_end_signal);
         if (signal_is_default(SIGTSTP)) stop_ = install_handler(SIGTSTP, on_stop_signal) == 0;
         g_modes.fd = fd;
         g_modes.saved = saved;
@@ -72,8 +68,7 @@ public:
         set_terminal_restore(g_outer_restore.load());
         g_outer_restore.store(nullptr);
         if (stop_) remove_handler(SIGTSTP, on_stop_signal);
-        for (size_t i = std::size(END_SIGNALS); i-- > 0;)
-            if (ours_[i]) remove_handler(END_SIGNALS[i], on_end_signal);
+        ending_.remove();
     }
     SingleKeyMode(const SingleKeyMode&) = delete;
     SingleKeyMode& operator=(const SingleKeyMode&) = delete;
@@ -82,7 +77,7 @@ public:
 
 private:
     bool tty_ = false;
-    bool ours_[std::size(END_SIGNALS)] = {};
+    EndSignalsHandled ending_;
     bool stop_ = false;
 };
 

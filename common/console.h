@@ -3,8 +3,9 @@
 //
 // The terminal's own modes come back on every end of the wait: after it, on
 // a fatal end through the terminal restore hook (the mode is registered
-// there for the wait), and on SIGINT, SIGQUIT, SIGTERM and SIGHUP while it
-// lasts (the signal then ends the program as it would have). A stop (Ctrl-Z)
+// there for the wait), and on every signal that would end the program while
+// it lasts (the signal then ends the program as it would have; SIGPIPE and
+// SIGXFSZ are ignored meanwhile, see common/signals.h). A stop (Ctrl-Z)
 // gives the shell its modes and takes single-key mode again on continuing.
 // A screen program does not use it once the kit owns the keyboard (see
 // set_key_probe in banner.h).

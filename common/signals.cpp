@@ -79,6 +79,38 @@ int remove_handler(int sig, SignalHandler handler) {
 
 bool signal_is_default(int sig) { return installed_handler(sig) == SIG_DFL; }
 
+bool ends_by_default(int sig) {
+    switch (sig) {
+    case SIGKILL: case SIGSTOP:                              // cannot be caught
+    case SIGCHLD: case SIGCONT: case SIGURG: case SIGWINCH:  // ignored or continue
+    case SIGTSTP: case SIGTTIN: case SIGTTOU:                // stop
+        return false;
+    default:
+        return sig > 0 && sig < NSIG && sig < MAX_SIGNAL;
+    }
+}
+
+void EndSignalsHandled::install(SignalHandler handler) {
+    if (handler_) return;
+    handler_ = handler;
+    for (int sig = 1; sig < kRoom; ++sig) {
+        // glibc keeps the first real-time signals for itself.
+        if (!ends_by_default(sig) || (sig >= 32 && sig < SIGRTMIN) || !signal_is_default(sig)) continue;
+        SignalHandler h = sig == SIGPIPE || sig == SIGXFSZ ? SIG_IGN : handler;
+        ours_[sig] = install_handler(sig, h) == 0;
+    }
+}
+
+void EndSignalsHandled::remove() {
+    if (!handler_) return;
+    for (int sig = kRoom; sig-- > 1;) {
+        if (!ours_[sig]) continue;
+        remove_handler(sig, sig == SIGPIPE || sig == SIGXFSZ ? SIG_IGN : handler_);
+        ours_[sig] = false;
+    }
+    handler_ = nullptr;
+}
+
 SignalsBlocked::SignalsBlocked(std::initializer_list<int> signals) {
     sigset_t block;
     sigemptyset(&block);
@@ -102,15 +134,22 @@ void raise_as_default(int sig) {
     ::sigaction(sig, &kept, nullptr);
 }
 
-void write_now(int fd, const char* text, size_t n) {
+bool write_all(int fd, const char* text, size_t n) {
     while (n > 0) {
         ssize_t w = ::write(fd, text, n);
         if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return;   // nothing more can be done inside a handler
+        if (w < 0) return false;
+        if (w == 0) {
+            errno = EIO;
+            return false;
+        }
         text += w;
         n -= static_cast<size_t>(w);
     }
+    return true;
 }
+
+void write_now(int fd, const char* text, size_t n) { (void)write_all(fd, text, n); }
 
 void write_now(int fd, const char* text) { write_now(fd, text, std::strlen(text)); }
 

@@ -2,14 +2,19 @@
 //
 // Every handler is installed and removed here. Owners come in this order,
 // each installed over the ones before and removed before them:
-//   1. the banner's single-key pause (common/console): SIGINT, SIGQUIT,
-//      SIGTERM and SIGHUP give the terminal back and end the program as the
-//      signal would;
-//   2. the screen's take-over (kit terminal): the fatal signals give the
-//      terminal back; SIGWINCH, SIGTSTP and SIGCONT resize, stop and resume;
-//   3. a program's own traps (the print queue's handlers, the module
-//      selection's break trap), which give the terminal back themselves
-//      through the restore hook (common/terminal_restore.h);
+//   1. a program's own traps (the print queue's handlers, the module
+//      selection's break trap), installed first of all, which give the
+//      terminal back themselves through the restore hook
+//      (common/terminal_restore.h);
+//   2. the screen program's owner (scr::ScreenLife): SIGPIPE and SIGXFSZ
+//      ignored for the program's life;
+//   3. whoever changes the terminal's modes, for as long as they are
+//      changed: the banner's single-key pause on standard input
+//      (common/console) or the kit's terminal (its key checks and its
+//      screen). Every signal that would end the program and that no trap
+//      holds gives the terminal back and ends the program as the signal
+//      would (EndSignalsHandled); the kit also handles SIGWINCH, SIGTSTP
+//      and SIGCONT (resize, stop, resume);
 //   4. ignoring SIGINT and SIGQUIT while a child runs (dos::run_program).
 // Removing an owner's handler puts back the disposition it replaced, but only
 // while that handler is still the installed one. When a later owner's handler
@@ -43,22 +48,35 @@ int remove_handler(int sig, SignalHandler handler);
 // the program inherited ignored).
 bool signal_is_default(int sig);
 
-// A handler for the life of a scope.
-class ScopedHandler {
+// Every signal whose default action ends the process and that a handler can
+// catch: the hang-up, interrupt and quit signals, the faults, the timers, the
+// user signals, the real-time signals and the rest. The signals whose default
+// only stops, continues or is ignored are not among them.
+bool ends_by_default(int sig);
+
+// While the terminal is not as the shell left it: every signal that ends
+// the process by default and is still at its default gets the handler, which
+// gives the terminal back and ends as the signal would; SIGPIPE and SIGXFSZ
+// are ignored instead (a write to a closed pipe or past the file-size limit
+// then fails with EPIPE or EFBIG, which the writer reports). A signal the
+// program already handles (its own trap) or ignores is left alone. Removal,
+// in the reverse order, puts back what was there (see the rule above).
+class EndSignalsHandled {
 public:
-    ScopedHandler(int sig, SignalHandler handler, int flags = 0, std::initializer_list<int> block = {})
-        : sig_(sig), handler_(handler), on_(install_handler(sig, handler, flags, block) == 0) {}
-    ~ScopedHandler() {
-        if (on_) remove_handler(sig_, handler_);
-    }
-    ScopedHandler(const ScopedHandler&) = delete;
-    ScopedHandler& operator=(const ScopedHandler&) = delete;
-    bool installed() const { return on_; }
+    EndSignalsHandled() = default;
+    explicit EndSignalsHandled(SignalHandler handler) { install(handler); }
+    ~EndSignalsHandled() { remove(); }
+    EndSignalsHandled(const EndSignalsHandled&) = delete;
+    EndSignalsHandled& operator=(const EndSignalsHandled&) = delete;
+
+    void install(SignalHandler handler);
+    void remove();
+    bool installed() const { return handler_ != nullptr; }
 
 private:
-    int sig_;
-    SignalHandler handler_;
-    bool on_;
+    static constexpr int kRoom = 65;
+    SignalHandler handler_ = nullptr;
+    bool ours_[kRoom] = {};   // per signal: the handler (or SIG_IGN) is ours
 };
 
 // Blocks the signals for the life of a scope (a handler cannot run while
@@ -81,7 +99,11 @@ private:
 // process is continued the handler that was installed is back.
 void raise_as_default(int sig);
 
-// Writes all bytes (EINTR retried, a failure given up).
+// Writes all bytes, EINTR retried: true, or false when a write failed
+// (errno tells why: EPIPE, EFBIG, ENOSPC...) or wrote nothing.
+bool write_all(int fd, const char* text, size_t n);
+
+// write_all where nothing more can be done about a failure.
 void write_now(int fd, const char* text, size_t n);
 void write_now(int fd, const char* text);
 

@@ -9,13 +9,15 @@
 #include "screenlib/colors.h"
 #include "screenlib/keyline.h"
 #include "screenlib/messages.h"
+#include "screenlib/setup.h"
 
 using namespace kit;
 
 namespace {
 
-int demo(int argc, char** argv) {
+char show(int argc, char** argv) {
     kit_start();
+    scr::ScreenLife life(scr::ScreenLife::AtOtherEnds::give_terminal_back);
     scr::load_colors("OL-SETUP.CFG", argc > 1 ? argv[1] : "C:\\QPT");
 
     KitWindow main_window;
@@ -39,18 +41,15 @@ int demo(int argc, char** argv) {
     kit_window_printf(main_window, "You answered %c", answer);
     scr::key_help_line("Esc,End the demo,Y,Was yes,N,Was no");
     while (kit_read_key() != KEY_ESC) scr::beep();
-    kit_end();
-    std::printf("answer=%c\n", answer);
-    return 0;
+    return answer;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    try {
-        return demo(argc, argv);
-    } catch (const qpt::ProgramExit& e) {
-        kit_end();
-        return e.code;
-    }
+    return qpt::run_main([&] {
+        const char answer = show(argc, argv);   // the terminal is given back
+        std::printf("answer=%c\n", answer);
+        return 0;
+    });
 }

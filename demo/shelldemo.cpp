@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/program_exit.h"
 #include "kit/kit.h"
 #include "screenlib/help.h"
+#include "screenlib/setup.h"
 
 namespace {
 
@@ -19,11 +21,9 @@ void mark(const char* path, const char* text) {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const char* marks = argc > 1 ? argv[1] : nullptr;
+void run(int argc, char** argv, const char* marks) {
     kit::kit_start();
+    scr::ScreenLife life(scr::ScreenLife::AtOtherEnds::give_terminal_back);
     scr::set_help_dir("C:\\QPT2");
     if (argc > 2 && std::strcmp(argv[2], "shell-first") == 0) {
         kit::kit_key_waiting();
@@ -48,7 +48,15 @@ int main(int argc, char** argv) {
             kit::kit_cursor_restore(w);
         }
     }
-    kit::kit_end();
-    mark(marks, "end");
-    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return qpt::run_main([&] {
+        const char* marks = argc > 1 ? argv[1] : nullptr;
+        run(argc, argv, marks);   // the terminal is given back
+        mark(marks, "end");
+        return 0;
+    });
 }

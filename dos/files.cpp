@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "common/signals.h"
 #include "dos/binfile.h"
 #include "dos/drives.h"
 #include "dos/nofollow.h"
@@ -141,17 +142,6 @@ ssize_t text_read(void* c, char* buf, size_t size) {
     return static_cast<ssize_t>(n);
 }
 
-bool write_all(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
-
 ssize_t text_write(void* c, const char* buf, size_t size) {
     auto* t = static_cast<TextCookie*>(c);
     std::string tmp;
@@ -160,7 +150,7 @@ ssize_t text_write(void* c, const char* buf, size_t size) {
         if (buf[i] == '\n') tmp += '\r';
         tmp += buf[i];
     }
-    if (!write_all(t->fd, tmp.data(), tmp.size())) return -1;
+    if (!qpt::write_all(t->fd, tmp.data(), tmp.size())) return -1;
     t->text_pos += static_cast<off64_t>(size);
     return static_cast<ssize_t>(size);
 }
@@ -347,6 +337,35 @@ std::FILE* fcreate_no_follow(std::string_view dos_path, const char* mode) {
     // The descriptor is open for reading and writing; the stream keeps to
     // its mode (a 'w' text stream counts file offsets, as fopen's does).
     return stream_on(file.release(), m);
+}
+
+std::FILE* fappend_no_follow(std::string_view dos_path, const char* mode) {
+    Mode m;
+    if (!parse_mode(mode, m) || mode[0] != 'a') {
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::string host;
+    BinaryFile file = append_no_follow(dos_path, host);
+    if (!file) return nullptr;
+    return stream_on(file.release(), m);
+}
+
+std::FILE* fopen_descriptor(int fd, const char* mode) {
+    Mode m;
+    if (!parse_mode(mode, m) || mode[0] == 'a') {
+        errno = EINVAL;
+        return nullptr;
+    }
+    int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return nullptr;
+    if (::lseek(copy, 0, SEEK_SET) < 0) {
+        int e = errno;
+        ::close(copy);
+        errno = e;
+        return nullptr;
+    }
+    return stream_on(copy, m);
 }
 
 std::FILE* fopen(std::string_view dos_path, const char* mode) {

@@ -27,6 +27,16 @@ std::FILE* fopen_host(const std::string& host_path, const char* mode);
 // device or directory in its place is refused (nothing is emptied, errno
 // set), since a project directory is shared by several users.
 std::FILE* fcreate_no_follow(std::string_view dos_path, const char* mode);
+// The same for appending ('a' modes only): the file is created when missing,
+// kept when it is a regular file, refused when anything else stands there.
+std::FILE* fappend_no_follow(std::string_view dos_path, const char* mode);
+
+// A stream of a DOS mode ('r' or 'w' modes, which neither create nor empty
+// here) on a copy of an open descriptor, at the start of the file: for
+// reading back a file a program made, from the file itself rather than by
+// its name, which another user may have swapped meanwhile. The descriptor
+// stays the caller's; the copy shares its offset. Null with errno set.
+std::FILE* fopen_descriptor(int fd, const char* mode);
 
 // 0 on success, -1 with errno set.
 int remove(std::string_view dos_path);

@@ -9,10 +9,14 @@
 
 namespace dos {
 
-BinaryFile create_no_follow(std::string_view dos_path, std::string& host) {
+namespace {
+
+// Opens the last place of the path with flags, refusing a link (O_NOFOLLOW)
+// and anything not a regular file; emptied when truncate is set.
+BinaryFile open_no_follow(std::string_view dos_path, std::string& host, int flags, bool truncate) {
     if (!resolve(dos_path, host, true)) return BinaryFile();
     // O_NONBLOCK keeps a planted FIFO from blocking the open; it is refused below.
-    BinaryFile file(::open(host.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+    BinaryFile file(::open(host.c_str(), flags | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
     if (!file) return file;
     int fd = file.descriptor();
     struct stat st;
@@ -20,14 +24,24 @@ BinaryFile create_no_follow(std::string_view dos_path, std::string& host) {
         errno = EINVAL;
         return BinaryFile();
     }
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || ::ftruncate(fd, 0) != 0) {
+    int fl = ::fcntl(fd, F_GETFL);
+    if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0 || (truncate && ::ftruncate(fd, 0) != 0)) {
         int saved = errno;
         file = BinaryFile();
         errno = saved;
         return BinaryFile();
     }
     return file;
+}
+
+}  // namespace
+
+BinaryFile create_no_follow(std::string_view dos_path, std::string& host) {
+    return open_no_follow(dos_path, host, O_RDWR, true);
+}
+
+BinaryFile append_no_follow(std::string_view dos_path, std::string& host) {
+    return open_no_follow(dos_path, host, O_WRONLY | O_APPEND, false);
 }
 
 bool place_takes_new_file(std::string_view dos_path) {

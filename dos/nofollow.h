@@ -15,6 +15,11 @@ namespace dos {
 // not open, with errno set.
 BinaryFile create_no_follow(std::string_view dos_path, std::string& host);
 
+// Opens the file a DOS path names for appending (created when missing), with
+// the same refusals: for a fixed-name output that a run adds to, such as a
+// list deleted and then appended line by line.
+BinaryFile append_no_follow(std::string_view dos_path, std::string& host);
+
 // Whether create_no_follow would take the place: nothing stands there yet,
 // or a regular file that is not a link. Lets a program refuse a planted link
 // before it empties any of its other outputs.

@@ -25,17 +25,7 @@ bool write_without_sigpipe(int fd, const char* p, std::size_t n) {
     ::sigpending(&pending);
     const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
     qpt::SignalsBlocked blocked({SIGPIPE});
-    bool ok = true;
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            ok = false;
-            break;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
+    const bool ok = qpt::write_all(fd, p, n);
     if (!ok && errno == EPIPE && !was_pending) {
         sigset_t pipe_only;
         sigemptyset(&pipe_only);

@@ -11,40 +11,34 @@
 
 namespace dos {
 
-int rewrite_host_file(const std::string& host_path, const std::function<bool(std::FILE* out)>& fill) {
-    // A symbolic link keeps its place: its target is what gets rewritten.
-    std::string target = host_path;
-    struct stat st;
-    if (::lstat(target.c_str(), &st) != 0) return -1;
-    if (S_ISLNK(st.st_mode)) {
-        char real[PATH_MAX];
-        if (!::realpath(host_path.c_str(), real)) return -1;
-        target = real;
-        if (::stat(target.c_str(), &st) != 0) return -1;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        errno = EINVAL;
-        return -1;
-    }
+namespace {
 
+// Writes fill's bytes to a temporary file beside target and renames it over
+// target: mode and owner for the new file (owner kept ours when it may not be
+// given away). Sets *step to where a failure happened.
+int write_and_rename(const std::string& target, mode_t mode, uid_t uid, gid_t gid,
+                     const std::function<bool(std::FILE* out)>& fill, ReplaceStep* step) {
+    auto failed = [&](ReplaceStep at) {
+        if (step) *step = at;
+        return -1;
+    };
     size_t slash = target.rfind('/');
     std::string temp = target.substr(0, slash + 1) + ".qpt-rewrite-XXXXXX";
     int fd = ::mkstemp(temp.data());
-    if (fd < 0) return -1;
-    // The owner may stay ours when we may not give it away; that is no failure.
+    if (fd < 0) return failed(ReplaceStep::open);
     // The programs never change their ids, so they are asked once.
     static const uid_t our_uid = ::geteuid();
     static const gid_t our_gid = ::getegid();
-    if ((st.st_uid != our_uid || st.st_gid != our_gid) && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
+    if ((uid != our_uid || gid != our_gid) && ::fchown(fd, uid, gid) != 0) {
         // keep ours
     }
     std::FILE* out = nullptr;
-    if (::fchmod(fd, st.st_mode & 07777) != 0 || !(out = ::fdopen(fd, "wb"))) {
+    if (::fchmod(fd, mode & 07777) != 0 || !(out = ::fdopen(fd, "wb"))) {
         int e = errno;
         ::close(fd);
         ::unlink(temp.c_str());
         errno = e;
-        return -1;
+        return failed(ReplaceStep::open);
     }
 
     // A buffer of our own spares the stream's probe of the descriptor.
@@ -68,15 +62,77 @@ int rewrite_host_file(const std::string& host_path, const std::function<bool(std
     if (!ok) {
         ::unlink(temp.c_str());
         errno = e;
-        return -1;
+        return failed(ReplaceStep::write);
     }
     return 0;
+}
+
+mode_t new_file_mode() {
+    static const mode_t mask = [] {
+        mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
+    }();
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+int rewrite_host_file(const std::string& host_path, const std::function<bool(std::FILE* out)>& fill) {
+    // A symbolic link keeps its place: its target is what gets rewritten.
+    std::string target = host_path;
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0) return -1;
+    if (S_ISLNK(st.st_mode)) {
+        char real[PATH_MAX];
+        if (!::realpath(host_path.c_str(), real)) return -1;
+        target = real;
+        if (::stat(target.c_str(), &st) != 0) return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return -1;
+    }
+    return write_and_rename(target, st.st_mode, st.st_uid, st.st_gid, fill, nullptr);
+}
+
+int replace_host_file(const std::string& host_path, const std::function<bool(std::FILE* out)>& fill,
+                      ReplaceStep* step) {
+    if (step) *step = ReplaceStep::none;
+    struct stat st;
+    mode_t mode = new_file_mode();
+    uid_t uid = ::geteuid();
+    gid_t gid = ::getegid();
+    if (::lstat(host_path.c_str(), &st) == 0) {
+        if (S_ISREG(st.st_mode)) {
+            mode = st.st_mode;
+            uid = st.st_uid;
+            gid = st.st_gid;
+        } else if (!S_ISLNK(st.st_mode)) {
+            errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+            if (step) *step = ReplaceStep::open;
+            return -1;
+        }
+    } else if (errno != ENOENT) {
+        if (step) *step = ReplaceStep::open;
+        return -1;
+    }
+    return write_and_rename(host_path, mode, uid, gid, fill, step);
 }
 
 int rewrite_file(std::string_view dos_path, const std::function<bool(std::FILE* out)>& fill) {
     std::string host = host_path(dos_path);
     if (host.empty()) return -1;
     return rewrite_host_file(host, fill);
+}
+
+int replace_file(std::string_view dos_path, const std::function<bool(std::FILE* out)>& fill, ReplaceStep* step) {
+    std::string host = host_path(dos_path, true);
+    if (host.empty()) {
+        if (step) *step = ReplaceStep::open;
+        return -1;
+    }
+    return replace_host_file(host, fill, step);
 }
 
 }  // namespace dos

@@ -21,4 +21,21 @@ int rewrite_host_file(const std::string& host_path, const std::function<bool(std
 // The same for a DOS path of an existing file.
 int rewrite_file(std::string_view dos_path, const std::function<bool(std::FILE* out)>& fill);
 
+// Where replace_file failed: the place or the temporary file could not be
+// had (open), or the bytes could not be written or put in place (write).
+enum class ReplaceStep { none, open, write };
+
+// Makes a file anew under its name the same way, for an output a program
+// writes whole (a list), so an end in the middle leaves the old file or the
+// new one, never a torn one. Nothing, a regular file (its permission bits
+// and owner kept) or a symbolic link may stand in the place; the link itself
+// is replaced, its target never touched. Anything else (a FIFO, a directory,
+// a device) is refused before anything is written. A new file gets 0666 less
+// the umask. Returns 0, or -1 with errno set and *step (when given) saying
+// where it failed.
+int replace_host_file(const std::string& host_path, const std::function<bool(std::FILE* out)>& fill,
+                      ReplaceStep* step = nullptr);
+int replace_file(std::string_view dos_path, const std::function<bool(std::FILE* out)>& fill,
+                 ReplaceStep* step = nullptr);
+
 }  // namespace dos

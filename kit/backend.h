@@ -31,6 +31,9 @@ public:
     // The DOS shell is about to run: true when the screen is headless (the
     // shell must then not read the keyboard); the headless log notes it.
     virtual bool note_shell(const std::string&) { return false; }
+    // Ends the program (a message, exit 1) unless the screen can be shown;
+    // changes nothing.
+    virtual void check_ready() {}
     // 7 when the screen has no colour, else 3.
     virtual int video_mode() = 0;
     // The code page the cells are drawn in (and typed letters turned into).

@@ -87,6 +87,8 @@ void kit_start() {
     state().code_page = qpt::settings().language_index() == qpt::Settings::LANGUAGE_NO ? 865 : 437;
 }
 
+void kit_check_screen() { backend().check_ready(); }
+
 void kit_close_files() {
     if (state().backend) state().backend->flush();
 }

@@ -52,6 +52,16 @@ int mf_rd(const char* dos_path, KitMemFile* mf) {
         s.wn_err = 2;
         return 0;
     }
+    return mf_rd_stream(f, mf);
+}
+
+int mf_rd_stream(std::FILE* f, KitMemFile* mf) {
+    KitState& s = state();
+    if (!mf || !f) {
+        if (f) std::fclose(f);
+        s.wn_err = mf ? 2 : 4;
+        return 0;
+    }
     for (auto& row : mf->text) row.clear();
     mf->filled = 0;
     const bool strict = s.mf_read_mode & 1;

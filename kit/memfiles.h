@@ -2,6 +2,7 @@
 // window's view. Part of the kit's interface (kit/kit.h).
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ KitMemFile* mf_def(int rows, int cols);
 // opened, 3 on a read error or, while bit 0x0001 of kit_mf_read_mode() is
 // set, a line longer than the width (else long lines are cut).
 int mf_rd(const char* dos_path, KitMemFile* mf);
+// The same from a text stream opened for it, which it closes (null: the
+// file could not be opened, _wn_err 2).
+int mf_rd_stream(std::FILE* f, KitMemFile* mf);
 // Replaces row `row` by the text (cut to the width); 1, or 0 with _wn_err 4
 // when the row is outside the memory file.
 int mf_rowrpl(KitMemFile* mf, int row, const char* text);

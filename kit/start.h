@@ -13,6 +13,13 @@ namespace kit {
 // is not touched until the first key is read or kit_refresh is called.
 void kit_start();
 
+// Makes sure the screen can be shown, changing nothing: on the terminal, a
+// controlling terminal whose type can place the cursor; headless, a key
+// script that reads. Otherwise ends the program with a message on standard
+// error and exit code 1 (qpt::ProgramExit). A program calls it before it
+// makes, shows or waits for anything, so a refusal leaves nothing behind.
+void kit_check_screen();
+
 // Closes the kit's files: flushes the headless screen log. The terminal
 // stays as it is (kit_end restores it).
 void kit_close_files();

@@ -2,6 +2,7 @@
 // renderer. The keyboard is terminal_input, the signals terminal_signals, the
 // bytes that give the terminal back terminal_restore. The only file that
 // includes curses.
+#include <fcntl.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -134,6 +135,7 @@ public:
             return;
         }
         tcsetattr(r.fd, TCSANOW, &r.saved);
+        restore_data().given_back = 1;
         suspended_ = true;
     }
 
@@ -142,8 +144,10 @@ public:
         suspended_ = false;
         if (!taken_) {
             if (was_suspended) tcsetattr(restore_data().fd, TCSANOW, &kit_modes_);
+            restore_data().given_back = 0;
             return;
         }
+        restore_data().given_back = 0;
         refresh();   // curses puts its own modes back
         clearok(curscr, TRUE);
         present(screen);
@@ -153,7 +157,6 @@ public:
 
     void end() override {
         if (taken_) {
-            term::remove_screen_handlers();
             if (!suspended_ && !restore_data().given_back) endwin();
             suspended_ = false;
             delscreen(screen_);
@@ -165,36 +168,64 @@ public:
         input_.close();
     }
 
+    void check_ready() override {
+        if (taken_) return;
+        int fd = restore_data().fd;
+        const bool opened_here = fd < 0;
+        if (opened_here) fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0 || !::isatty(fd)) {
+            if (fd >= 0 && opened_here) ::close(fd);
+            refuse_no_terminal();
+        }
+        refuse_unless_addressable(qpt::settings().term, fd);
+        if (opened_here) ::close(fd);
+    }
+
 private:
+    [[noreturn]] static void refuse_no_terminal() {
+        restore_now();
+        std::fprintf(stderr,
+                     "No terminal for the screen: run the program in a terminal, or set "
+                     "QPT_BACKEND=headless with a key script in QPT_KEYS\n");
+        qpt::end_program(1);
+    }
+
     // The terminal must be able to place the cursor: a dumb one (or one the
     // terminal database does not know) would show garbage.
-    void refuse_unless_addressable(const std::string& type) {
+    static void refuse_unless_addressable(const std::string& type, int fd) {
         int err = 0;
-        TERMINAL* keep = cur_term;
-        bool addressable = false;
-        if (setupterm(type.empty() ? nullptr : type.c_str(), restore_data().fd, &err) == OK) {
-            addressable = cap("cup") != nullptr;
-            del_curterm(cur_term);
+        bool known = false, addressable = false;
+        if (!type.empty()) {
+            TERMINAL* keep = cur_term;
+            if (setupterm(type.c_str(), fd, &err) == OK) {
+                known = true;
+                addressable = cap("cup") != nullptr;
+                del_curterm(cur_term);
+            }
             set_curterm(keep);
         }
         if (addressable) return;
         restore_now();
-        std::fprintf(stderr,
-                     "This terminal (TERM=%s) cannot place the cursor: run the program in a terminal "
-                     "that can, or set QPT_BACKEND=headless with a key script in QPT_KEYS\n",
-                     type.c_str());
+        if (type.empty())
+            std::fprintf(stderr, "TERM is not set, so the screen cannot be drawn: set TERM to the terminal's type, "
+                                 "or set QPT_BACKEND=headless with a key script in QPT_KEYS\n");
+        else if (!known)
+            std::fprintf(stderr,
+                         "The terminal type TERM=%s is unknown to the terminal database: set TERM to a type it "
+                         "knows, or set QPT_BACKEND=headless with a key script in QPT_KEYS\n",
+                         type.c_str());
+        else
+            std::fprintf(stderr,
+                         "This terminal (TERM=%s) cannot place the cursor: run the program in a terminal "
+                         "that can, or set QPT_BACKEND=headless with a key script in QPT_KEYS\n",
+                         type.c_str());
         qpt::end_program(1);
     }
 
     void take_over() {
-        if (!input_.open()) {
-            std::fprintf(stderr,
-                         "No terminal for the screen: run the program in a terminal, or set "
-                         "QPT_BACKEND=headless with a key script in QPT_KEYS\n");
-            qpt::end_program(1);
-        }
+        if (!input_.open()) refuse_no_terminal();
         const std::string& type = qpt::settings().term;
-        refuse_unless_addressable(type);
+        refuse_unless_addressable(type, restore_data().fd);
         std::setlocale(LC_CTYPE, "");
         const char* cs = nl_langinfo(CODESET);
         if (!cs || std::strcmp(cs, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
@@ -225,7 +256,6 @@ private:
         term::add_reset_bytes(cap("cnorm"));
         term::add_reset_bytes(cap("rmcup"));
         term::add_enter_bytes(cap("smcup"));
-        term::install_screen_handlers();
     }
 
     bool too_small() const { return LINES < KIT_SCREEN_ROWS || COLS < KIT_SCREEN_COLS; }

@@ -37,6 +37,13 @@ bool TerminalInput::open() {
     fd_owned_ = true;
     r.saved = t;
     clear_screen_bytes();
+    termios raw = t;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_lflag |= ISIG;
+    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    r.keys = raw;
     r.armed = true;
     qpt::set_terminal_restore(restore_now);
     static bool at_exit_done = false;
@@ -44,12 +51,8 @@ bool TerminalInput::open() {
         at_exit_done = true;
         std::atexit(restore_now);
     }
-    termios raw = t;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    raw.c_lflag |= ISIG;
-    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
+    // The restore covers every ending signal before the modes change.
+    install_terminal_handlers();
     tcsetattr(fd, TCSANOW, &raw);
     return true;
 }
@@ -123,6 +126,7 @@ void TerminalInput::close() {
         tcsetattr(r.fd, TCSANOW, &r.saved);
         r.armed = false;
         qpt::set_terminal_restore(nullptr);
+        remove_terminal_handlers();
     }
     if (r.fd >= 0 && fd_owned_) ::close(r.fd);
     r.fd = -1;

@@ -18,21 +18,23 @@ struct RestoreData {
     int fd = -1;              // the controlling terminal, or -1
     bool armed = false;       // saved holds the modes to give back
     termios saved{};
+    termios keys{};           // the key checks' single-key mode
     char reset[256] = {};
     size_t reset_len = 0;
     char enter[256] = {};
     size_t enter_len = 0;
-    // Set once restore_now has given the screen back, cleared when it is
-    // taken again: curses must not write its own end sequences over a given
-    // back terminal, they would move the cursor back over what the program
-    // printed since.
+    // Set while the terminal is given back (restore_now, or a suspend for
+    // a child program), cleared when it is taken again: no end sequence may
+    // go out over a given back terminal, it would move the cursor back over
+    // what was printed since.
     volatile sig_atomic_t given_back = 0;
 };
 
 RestoreData& restore_data();
 
-// Writes the reset bytes and puts the saved modes back; nothing when not
-// armed. Async-signal-safe; harmless when called again.
+// Writes the reset bytes (unless the terminal is given back already) and
+// puts the saved modes back; nothing when not armed. Async-signal-safe;
+// harmless when called again.
 void restore_now();
 
 // Writes the enter bytes (after a stop, before the screen is drawn again).

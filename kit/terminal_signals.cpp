@@ -1,7 +1,7 @@
 #include "kit/terminal_signals.h"
 
 #include <csignal>
-#include <iterator>
+#include <termios.h>
 
 #include "common/signals.h"
 #include "kit/terminal_restore.h"
@@ -12,48 +12,52 @@ namespace {
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_continued = 0;
 
-constexpr int FATAL_SIGNALS[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGABRT, SIGSEGV, SIGBUS, SIGILL, SIGFPE};
-bool g_fatal_ours[std::size(FATAL_SIGNALS)] = {};
+qpt::EndSignalsHandled g_ending;
 bool g_installed = false;
 
-void on_fatal(int sig) {
+void on_ending(int sig) {
     restore_now();
     qpt::raise_as_default(sig);
 }
 
 void on_winch(int) { g_resized = 1; }
 
-// The shell gets its terminal for the stop; on continuing, the screen is to
-// be taken over again.
+// The shell gets its terminal for the stop. On continuing, a screen is to
+// be taken over again (the key loop does it); before any screen the key
+// checks' single-key mode comes back at once.
 void on_tstp(int sig) {
+    RestoreData& r = restore_data();
+    const bool was_given_back = r.given_back;
     restore_now();
     qpt::raise_as_default(sig);
     g_continued = 1;
+    if (!was_given_back && r.reset_len == 0 && r.armed) {
+        tcsetattr(r.fd, TCSANOW, &r.keys);
+        r.given_back = 0;
+    }
 }
 
 void on_cont(int) { g_continued = 1; }
 
 }  // namespace
 
-void install_screen_handlers() {
+void install_terminal_handlers() {
     if (g_installed) return;
     g_installed = true;
-    for (size_t i = 0; i < std::size(FATAL_SIGNALS); ++i)
-        g_fatal_ours[i] = qpt::signal_is_default(FATAL_SIGNALS[i]) && qpt::install_handler(FATAL_SIGNALS[i], on_fatal) == 0;
+    g_ending.install(on_ending);
     // No SA_RESTART: the key wait wakes up.
     qpt::install_handler(SIGWINCH, on_winch);
     qpt::install_handler(SIGCONT, on_cont);
     qpt::install_handler(SIGTSTP, on_tstp, SA_RESTART);
 }
 
-void remove_screen_handlers() {
+void remove_terminal_handlers() {
     if (!g_installed) return;
     g_installed = false;
     qpt::remove_handler(SIGTSTP, on_tstp);
     qpt::remove_handler(SIGCONT, on_cont);
     qpt::remove_handler(SIGWINCH, on_winch);
-    for (size_t i = std::size(FATAL_SIGNALS); i-- > 0;)
-        if (g_fatal_ours[i]) qpt::remove_handler(FATAL_SIGNALS[i], on_fatal);
+    g_ending.remove();
 }
 
 bool take_resized() {

@@ -11,6 +11,8 @@
 #include "common/program_exit.h"
 #include "dos/drives.h"
 #include "dos/files.h"
+#include "dos/nofollow.h"
+#include "dos/rewrite.h"
 #include "mpick/messages.h"
 
 namespace mpick {
@@ -21,21 +23,38 @@ constexpr char kDirectoryList[] = "MPICK.LST";
 
 using dos::File;
 
-// Opens a list file unbuffered, so each write reaches the disk at once.
-File open_list(const std::string& name, const char* mode) {
-    File f(dos::fopen(name, mode));
+// Makes a stream unbuffered, so each write reaches the disk at once.
+File unbuffered(std::FILE* stream) {
+    File f(stream);
     if (f) std::setvbuf(f.get(), nullptr, _IONBF, 0);
     return f;
 }
 
+// Writes all bytes; false when any of it failed.
+bool write_all(std::FILE* f, const std::vector<std::string>& chunks) {
+    for (const auto& chunk : chunks)
+        if (std::fwrite(chunk.data(), 1, chunk.size(), f) != chunk.size()) return false;
+    // An unbuffered stream can count a failed write as done: ask its error flag.
+    return std::fflush(f) == 0 && !std::ferror(f);
+}
+
 // Writes all bytes and closes the file; false when any of it failed.
 bool write_and_close(File f, const std::vector<std::string>& chunks) {
-    bool ok = true;
-    for (const auto& chunk : chunks)
-        if (ok && std::fwrite(chunk.data(), 1, chunk.size(), f.get()) != chunk.size()) ok = false;
-    // An unbuffered stream can count a failed write as done: ask its error flag.
-    ok = ok && std::fflush(f.get()) == 0 && !std::ferror(f.get());
+    bool ok = write_all(f.get(), chunks);
     return std::fclose(f.release()) == 0 && ok;
+}
+
+// A list that was opened: its bytes written, or the write failure said and
+// the program ended through abort_program.
+void write_or_abort(std::FILE* log, File f, const char* name, const std::vector<std::string>& chunks) {
+    if (!f) {
+        msg_cant_open(log, name);
+        abort_program();
+    }
+    if (!write_and_close(std::move(f), chunks)) {
+        msg_cant_write(log, name);
+        abort_program();
+    }
 }
 
 void change_or_end(std::FILE* log, const std::string& dir) {
@@ -68,8 +87,9 @@ unsigned char revision_of(std::string_view name) {
     return name.size() > STEM_LEN ? static_cast<unsigned char>(name[STEM_LEN]) : 0;
 }
 
-[[noreturn]] void drawing_list_failed(const std::string& list_name) {
-    msg_cant_open(nullptr, list_name);
+[[noreturn]] void drawing_list_failed(const std::string& list_name, dos::ReplaceStep step) {
+    if (step == dos::ReplaceStep::write) msg_cant_write(nullptr, list_name);
+    else msg_cant_open(nullptr, list_name);
     std::fflush(nullptr);
     qpt::end_program(1);
 }
@@ -87,13 +107,8 @@ void delete_old_lists(std::FILE* log, const ModuleNode* node, int process_all, c
 void write_module_lists(std::FILE* log, const ModuleNode* node, int process_all, const std::string& start_dir,
                         int mode) {
     for_each_module_dir(log, node, process_all, start_dir, [&](const ModuleNode& n) {
-        if (mode != LISTS_DRAWINGS_ONLY) {
-            File f = open_list(kModuleList, "at");
-            if (!f || !write_and_close(std::move(f), {n.module_name + "\n"})) {
-                msg_cant_open(log, kModuleList);
-                abort_program();
-            }
-        }
+        if (mode != LISTS_DRAWINGS_ONLY)
+            write_or_abort(log, unbuffered(dos::fappend_no_follow(kModuleList, "at")), kModuleList, {n.module_name + "\n"});
         if (mode != LISTS_MSTR_ONLY) MAKE_LIST_FILE(n.module_name + "???.DBF", n.module_name + ".LST", n.module_name);
     });
 }
@@ -137,8 +152,11 @@ void MAKE_LIST_FILE(const std::string& pattern, const std::string& list_name, co
         std::memcpy(record.data(), name.data(), std::min(name.size(), DRAWING_RECORD - 1));
         chunks.push_back(record);
     }
-    File f = open_list(list_name, "w+b");
-    if (!f || !write_and_close(std::move(f), chunks)) drawing_list_failed(list_name);
+    // The list goes whole into a temporary file that replaces the old list,
+    // so an end in the middle never leaves a count without its records.
+    dos::ReplaceStep step = dos::ReplaceStep::none;
+    if (dos::replace_file(list_name, [&](std::FILE* out) { return write_all(out, chunks); }, &step) != 0)
+        drawing_list_failed(list_name, step);
 }
 
 void BUILD_MPICK_LIST(std::FILE* log, const ModuleNode* root, const std::string& start_dir, int append) {
@@ -152,11 +170,11 @@ void BUILD_MPICK_LIST(std::FILE* log, const ModuleNode* root, const std::string&
         msg_alloc_error(log, "BUILD_MPICK_LIST");
         abort_program();
     }
-    File f = open_list(kDirectoryList, append ? "at" : "wt");
-    if (!f || !write_and_close(std::move(f), lines)) {
-        msg_cant_open(log, kDirectoryList);
-        abort_program();
-    }
+    // Never through a link, FIFO or device planted in its place.
+    std::FILE* stream = nullptr;
+    if (!append) stream = dos::fcreate_no_follow(kDirectoryList, "wt");
+    else stream = dos::fappend_no_follow(kDirectoryList, "at");
+    write_or_abort(log, unbuffered(stream), kDirectoryList, lines);
 }
 
 int find_next_name(dos::FindSearch& search, const std::string& pattern, std::string& name, int first) {

@@ -1,7 +1,10 @@
 // The list files written for the chosen modules: MSTR.LST in each module
 // directory, one binary drawing list per module, and MPICK.LST in the start
-// directory. The files are made anew in place and written unbuffered, so
-// what was written before an end of the program is on disk.
+// directory. MSTR.LST and MPICK.LST are made anew in place and written
+// unbuffered, so what was written before an end of the program is on disk;
+// MPICK.LST never through a link, FIFO or device planted in its place. A
+// drawing list is written whole to a temporary file that replaces the old
+// one (a planted link is replaced, never followed), so it is never torn.
 #pragma once
 
 #include <cstdio>

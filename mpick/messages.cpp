@@ -1,14 +1,7 @@
 #include "mpick/messages.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <unistd.h>
-
 #include "common/program_exit.h"
-#include "common/signals.h"
 #include "common/terminal_restore.h"
-#include "dos/files.h"
 
 namespace mpick {
 namespace {
@@ -26,8 +19,6 @@ void say(std::FILE* log, const std::string& text) {
     }
 }
 
-constexpr char kControlC[] = "Control-C encountered - program aborted\n";
-
 }  // namespace
 
 void msg_no_modules(std::FILE* log) { say(log, "No modules found\n"); }
@@ -37,6 +28,8 @@ void msg_aborted(std::FILE* log, const std::string& program) { say(log, program 
 void msg_none_selected(std::FILE* log) { say(log, "No modules selected\n"); }
 
 void msg_cant_open(std::FILE* log, const std::string& file_name) { say(log, "Can't open file " + file_name + "\n"); }
+
+void msg_cant_write(std::FILE* log, const std::string& file_name) { say(log, "Can't write file " + file_name + "\n"); }
 
 void msg_alloc_error(std::FILE* log, const std::string& routine) {
     say(log, "Internal Error - Memory Allocation Problem in the \"" + routine + "\" routine.\n"
@@ -56,32 +49,6 @@ void msg_too_many_drawings(const std::string& module, int left_out) {
 void abort_program() {
     std::fflush(nullptr);
     qpt::end_program(255);
-}
-
-BreakTrap& break_trap() {
-    static BreakTrap trap;
-    return trap;
-}
-
-int set_break_trap(const std::string& start_dir) {
-    BreakTrap& trap = break_trap();
-    std::string host = dos::host_path(start_dir);
-    if (host.empty() || host.size() > BreakTrap::kHostMax) return 1;
-    // Block the signal while the handler fills the copy, so a Ctrl-C in
-    // between cannot see half a path.
-    qpt::SignalsBlocked blocked({SIGINT});
-    std::memcpy(trap.start_host, host.c_str(), host.size() + 1);
-    int result = qpt::install_handler(SIGINT, on_control_c) == 0 ? 0 : 1;
-    trap.installed = result == 0;
-    return result;
-}
-
-void on_control_c(int) {
-    const BreakTrap& trap = break_trap();
-    if (trap.start_host[0]) (void)qpt::change_dir_now(trap.start_host);
-    qpt::restore_terminal_now();
-    qpt::write_now(STDOUT_FILENO, kControlC, sizeof kControlC - 1);
-    qpt::exit_now(255);
 }
 
 }  // namespace mpick

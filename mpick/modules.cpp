@@ -29,7 +29,17 @@ struct Walk {
     AllmodList& list;
     const char* pattern;
     std::set<dos::DirIdentity> entered;
+    std::vector<std::string>* unreadable;   // directories that could not be read
 };
+
+void note_unreadable(Walk& w, const std::string& dir) {
+    if (w.unreadable) w.unreadable->push_back(dir);
+}
+
+// The DOS path of a directory's sub-directory.
+std::string path_below(const std::string& parent, const std::string& name) {
+    return parent.back() == '\\' ? parent + name : parent + "\\" + name;
+}
 
 // Going on from anywhere else would list the wrong directory's files.
 void back_to(Walk& w, const std::string& dir) {
@@ -42,7 +52,10 @@ void back_to(Walk& w, const std::string& dir) {
 // Changes into a sub-directory by its bare name unless it cannot be entered
 // or was entered before (then back to here, the directory it lies in).
 bool enter_once(Walk& w, const std::string& name, const std::string& here) {
-    if (dos::change_dir(name) != 0) return false;
+    if (dos::change_dir(name) != 0) {
+        note_unreadable(w, path_below(here, name));   // no permission to enter it
+        return false;
+    }
     dos::DirIdentity id;
     if (dos::is_directory(".", &id) && w.entered.insert(id).second) return true;
     back_to(w, here);
@@ -55,7 +68,9 @@ void scan_directory(Walk& w) {
     dos::FindSearch files, subdirs;
     dos::FindEntry found;
     const std::string here = dos::get_cwd();
-    dos::find_files_and_subdirectories(w.pattern, dos::ATTR_READONLY | dos::ATTR_ARCHIVE, files, subdirs);
+    if (dos::find_files_and_subdirectories(w.pattern, dos::ATTR_READONLY | dos::ATTR_ARCHIVE, files, subdirs) != 0 &&
+        (files.error != 0 || subdirs.error != 0))
+        note_unreadable(w, here);
     while (dos::find_next(files, found) == 0) {
         if (here.size() > MAX_DIR_TEXT) {
             msg_alloc_error(w.log, "MAKE_ALLMOD_LIST");
@@ -141,9 +156,9 @@ void fill_module_node(std::FILE*, const AllmodEntry& entry, ModuleNode& node) {
     node.module_name = module_name_of(entry.file_name);
 }
 
-void MAKE_ALLMOD_LIST(std::FILE* log, AllmodList& list, int scan_cfg) {
+void MAKE_ALLMOD_LIST(std::FILE* log, AllmodList& list, int scan_cfg, std::vector<std::string>* unreadable) {
     try {
-        Walk w{log, list, scan_cfg ? "*.CFG" : "*.MHD", {}};
+        Walk w{log, list, scan_cfg ? "*.CFG" : "*.MHD", {}, unreadable};
         dos::DirIdentity id;
         if (dos::is_directory(dos::get_cwd(), &id)) w.entered.insert(id);
         scan_directory(w);

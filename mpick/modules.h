@@ -71,7 +71,10 @@ void fill_module_node(std::FILE* log, const AllmodEntry& entry, ModuleNode& node
 // Appends every module file ("*.CFG" with scan_cfg set, else "*.MHD") of the
 // current directory and all directories below it. Ends in the directory it
 // started in. A directory already entered in this walk is not entered again.
-void MAKE_ALLMOD_LIST(std::FILE* log, AllmodList& list, int scan_cfg);
+// A directory that cannot be entered or read is left out, and its DOS path
+// added to *unreadable when given.
+void MAKE_ALLMOD_LIST(std::FILE* log, AllmodList& list, int scan_cfg,
+                      std::vector<std::string>* unreadable = nullptr);
 
 // Inserts the entries (only the selected ones with selected_only set) into
 // the tree; a module name already there is not inserted again.

@@ -11,6 +11,7 @@
 #include "dos/drives.h"
 #include "dos/files.h"
 #include "kit/kit.h"
+#include "mpick/break_trap.h"
 #include "mpick/lists.h"
 #include "mpick/messages.h"
 #include "mpick/modules.h"
@@ -74,6 +75,9 @@ int run(int argc, char** argv, const char* build_stamp) {
     }
 
     kit::kit_start();
+    // Settings and terminal are checked before the store is made or the
+    // banner shown; every end gives the terminal back.
+    scr::ScreenLife life(scr::ScreenLife::AtOtherEnds::give_terminal_back);
     use_library_variants();
     scr_lib_init("C:\\QPT2");
     qpt::set_key_probe(kit_key_probe);
@@ -105,7 +109,9 @@ int run(int argc, char** argv, const char* build_stamp) {
         end_with([] { msg_alloc_error(nullptr, PROGRAM_NAME); });
     }
 
-    MAKE_ALLMOD_LIST(nullptr, *list, options.scan_cfg);
+    std::vector<std::string> unreadable;
+    MAKE_ALLMOD_LIST(nullptr, *list, options.scan_cfg, &unreadable);
+    say_unreadable_directories(unreadable, start_dir);
     if (list->empty()) {
         kit::kit_window_hide(window);
         end_with([] { msg_no_modules(nullptr); });
@@ -135,8 +141,6 @@ int run(int argc, char** argv, const char* build_stamp) {
     kit::kit_window_hide(window);
     scr::hide_status();
     delete_field_store();
-    kit::kit_close_files();
-    kit::kit_end();
     return 0;
 }
 
@@ -160,15 +164,6 @@ Options read_options(int argc, char** argv) {
     return o;
 }
 
-int mpick_main(int argc, char** argv, const char* build_stamp) {
-    try {
-        return run(argc, argv, build_stamp);
-    } catch (const qpt::ProgramExit& e) {
-        std::fflush(nullptr);
-        kit::kit_close_files();
-        kit::kit_end();
-        return e.code;
-    }
-}
+int mpick_main(int argc, char** argv, const char* build_stamp) { return run(argc, argv, build_stamp); }
 
 }  // namespace mpick

@@ -26,7 +26,8 @@ inline constexpr const char* MSG_SEARCHING = "Searching for all available module
 inline constexpr const char* MSG_BUILDING = "Building .LST files .....";
 inline constexpr const char* MSG_NO_BREAK_TRAP = "Could not set break trap\n";
 
-// The whole run; the exit code (0, 1 or 255).
+// The whole run; the exit code (0, 1 or 255). A qpt::ProgramExit passes out
+// (main catches it).
 int mpick_main(int argc, char** argv, const char* build_stamp);
 
 }  // namespace mpick

@@ -286,4 +286,14 @@ void clear_row(int y) {
     put_cursor(0, y);
 }
 
+void say_unreadable_directories(const std::vector<std::string>& dirs, const std::string& start_dir) {
+    for (const std::string& dir : dirs) {
+        // Named from the start directory, as the scan sees the tree.
+        const std::string prefix = start_dir.back() == '\\' ? start_dir : start_dir + "\\";
+        const std::string shown = dir.compare(0, prefix.size(), prefix) == 0 ? dir.substr(prefix.size()) : dir;
+        const std::string text = "Cannot read directory " + shown + " ... skipping";
+        scr::msg_continue(text.c_str(), scr::MSG_WAIT);
+    }
+}
+
 }  // namespace mpick

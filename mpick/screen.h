@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "kit/kit.h"
 #include "mpick/modules.h"
@@ -34,6 +35,10 @@ inline constexpr const char* HELP_FILE = "MPK000.HLP";
 // once the chosen entries are in the tree. The start directory is not used.
 int select_modules(std::FILE* log, AllmodList& list, ModuleNode& root, const std::string& start_dir,
                    kit::KitWindow& window);
+
+// Says each directory the scan could not read on the message line, one
+// after the other (each until Esc), before the selection screen runs.
+void say_unreadable_directories(const std::vector<std::string>& dirs, const std::string& start_dir);
 
 // Draws items from..to (on the shown page), the cursor item in the cursor
 // attributes, and leaves the window cursor on the cursor item.

@@ -12,7 +12,7 @@
 #include "kit/kit.h"
 #include "plotq/menu.h"
 #include "plotq/run.h"
-#include "plotq/signals.h"
+#include "plotq/traps.h"
 #include "screenlib/filelist.h"
 #include "screenlib/messages.h"
 #include "screenlib/screenfile.h"
@@ -38,8 +38,8 @@ void not_found(const std::string& path) {
     scr::msg_continue(text.c_str(), 0);
 }
 
-// Step 2: the set-up file from the menu, or the form of screen 1. false:
-// the operator left the menu (or the screen could not be set up).
+// The set-up file from the menu, or the form of screen 1. false: the
+// operator left the menu (or the screen could not be set up).
 bool choose_setup_file(std::string& setup) {
     for (;;) {
         scr::screen_field** table = nullptr;
@@ -95,7 +95,8 @@ bool show_option_screen(int screen) {
 
 enum class Options { chosen, back, failed };
 
-// Step 5: the two questions.
+// The two option questions: print_option 1 after N, 2 after Y and N, 3
+// after Y and Y; back: Esc on the first.
 Options ask_options(int& print_option) {
     for (;;) {
         print_option = PRINT_PLAIN;
@@ -129,7 +130,8 @@ std::vector<QueuedFile> queued_files(const scr::file_node* head) {
     return files;
 }
 
-// Steps 2 to 8.
+// From the menu to the end of the run: set-up file, current directory,
+// file selection, options, queue and run. Returns for the program's end.
 void run_plotq(QueueRun& run) {
     for (;;) {
         std::string setup;
@@ -166,7 +168,7 @@ void run_plotq(QueueRun& run) {
     }
 }
 
-// Step 9's hand-over: HUB in place of this program.
+// The hand-over at the end of a menu call: HUB in place of this program.
 void return_to_menu() {
     std::string host;
     std::fflush(stdout);
@@ -181,23 +183,26 @@ void return_to_menu() {
 int plotq_main(int argc, char** argv, const char* build_stamp) {
     const bool menu_call = argc > 1 && argv[1][0] == '#';
     if (set_signals() != 0) abort_with_message("Unable to set signals", EXIT_ABORTED);
-    qpt::show_version_banner(qpt::kPlotqBanner, "PLOTQ", build_stamp);
-    try {
-        kit::kit_start();
+    kit::kit_start();
+    {
+        // Settings and terminal are checked before the banner, its pause and
+        // the store; every end gives the terminal back.
+        scr::ScreenLife life(scr::ScreenLife::AtOtherEnds::give_terminal_back);
+        qpt::show_version_banner(qpt::kPlotqBanner, "PLOTQ", build_stamp);
         scr::scr_lib_init(DESC_DIR);
         load_menu_file(DESC_DIR, PLOTQ_MENU_FILE);
 
         QueueRun run;
         run_plotq(run);
 
+        // The end: the screen shown, the skip file gone, the library shut
+        // down; the terminal is given back as the owner goes.
         kit::kit_window_show(whole());
         end_queue(run);
         kit::kit_cursor_set(whole(), 0, 0);
         scr::scr_lib_exit();
-        kit::kit_close_files();
-        kit::kit_end();
-    } catch (const qpt::ProgramExit& e) {
-        return e.code;
+        // Nothing was plotted: an error end, with no hand-over to the menu.
+        if (run.queue_failed) return EXIT_QUEUE_NOT_WRITTEN;
     }
     if (menu_call) return_to_menu();
     return 0;

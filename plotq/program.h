@@ -16,7 +16,8 @@ constexpr std::size_t CWD_LIMIT = 59;   // characters of the current directory's
 inline constexpr std::array<const char*, 4> setup_file_table = {
     "c:\\QPT\\std.150", "c:\\QPT\\std.300", "c:\\QPT\\legal.150", "c:\\QPT\\legal.300"};
 
-// The whole program; its exit code.
+// The whole program; its exit code. A qpt::ProgramExit passes out (main
+// catches it).
 int plotq_main(int argc, char** argv, const char* build_stamp);
 
 }  // namespace plotq

@@ -74,7 +74,9 @@ RunWorld real_world() {
 
 bool write_queue(QueueRun& run, const std::vector<QueuedFile>& files, int print_option) {
     run.written = 0;
+    run.queue_failed = false;
     if (!run.queue.create(QUEUE_FILE)) {
+        run.queue_failed = true;
         show_message(nullptr, "Cannot write prnlist.dat", scr::MSG_WAIT, false);
         return false;
     }
@@ -88,6 +90,7 @@ bool write_queue(QueueRun& run, const std::vector<QueuedFile>& files, int print_
         }
         if (!run.queue.write(record)) {
             run.queue.close_and_remove();
+            run.queue_failed = true;
             show_message(nullptr, "Cannot write prnlist.dat", scr::MSG_WAIT, false);
             run.written = 0;
             return false;

@@ -23,6 +23,7 @@ constexpr int PAGEOUT_OK = 0;
 constexpr int PAGEOUT_WRITE_ERROR = 2;
 constexpr int PAGEOUT_STOP = 10;
 constexpr int PX_STOP = 255;
+constexpr int EXIT_QUEUE_NOT_WRITTEN = 1;   // prnlist.dat could not be written
 
 inline constexpr const char* PAGEOUT_PATH = "c:\\QPT\\PAGEOUT.exe";
 inline constexpr const char* PX_PATH = "c:\\QPT\\PX.exe";
@@ -66,12 +67,14 @@ struct QueueRun {
     QueueFile skip;             // skiplist.dat, made for its first record
     bool skip_failed = false;   // its fault has been shown once
     int written = 0;            // records in the queue
+    bool queue_failed = false;  // prnlist.dat could not be written: an error end
 };
 
 // Makes prnlist.dat anew, deletes skiplist.dat and writes a record for each
 // file that fits (a file that does not is shown and left out). true when
 // there is something to run; false after an empty queue (the file deleted)
-// or a queue file that could not be written ("Cannot write prnlist.dat").
+// or a queue file that could not be written ("Cannot write prnlist.dat",
+// and queue_failed set).
 bool write_queue(QueueRun& run, const std::vector<QueuedFile>& files, int print_option);
 
 // Runs PAGEOUT and then PX for each record; at the end deletes prnlist.dat

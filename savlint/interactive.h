@@ -14,6 +14,9 @@ inline constexpr const char* kSelectorTitle = "Global Save/Load/Verify";
 inline constexpr const char* kViewerTitle = "Errors found in %s";
 
 inline constexpr const char* MSG_CANNOT_CREATE = "Cannot create SLV_ERRS";
+inline constexpr const char* MSG_DIR_TOO_LONG = "Current directory too long - 64 character limit";
+inline constexpr const char* MSG_LIST_NO_MEMORY = "Out of memory - cannot list the .slv files";
+inline constexpr const char* MSG_CANNOT_READ_DIR = "Cannot read the current directory";
 inline constexpr const char* MSG_INCOMPLETE = "Error writing SLV_ERRS: the list is incomplete";
 inline constexpr const char* MSG_VIEW_NO_MEMORY = "Out of memory - cannot display error file";
 inline constexpr const char* MSG_VIEW_PROBLEM = "Problems displaying error file (SLV_ERRS)";
@@ -32,7 +35,8 @@ int ensure_text_mode();
 // the program through fatal messages.
 int check_and_show(const std::string& file, const std::string& name);
 
-// The whole road; returns the exit code.
+// The whole road; returns the exit code. The library is shut down at every
+// end, a qpt::ProgramExit passing out included.
 int run_interactive();
 
 }  // namespace slv

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "common/banner.h"
-#include "common/program_exit.h"
 #include "dos/drives.h"
 #include "dos/files.h"
+#include "dos/nofollow.h"
 #include "kit/kit.h"
 #include "savlint/interactive.h"
 #include "savlint/checker.h"
@@ -32,9 +32,9 @@ void print_help() {
         MAX_SLV_ERRORS, kErrorFile);
 }
 
-// Copies the error file to standard output as text.
-void show_error_file() {
-    std::FILE* f = dos::fopen(kErrorFile, "rt");
+// Copies the error file, as written, to standard output as text.
+void show_error_file(const dos::BinaryFile& file) {
+    std::FILE* f = dos::fopen_descriptor(file.descriptor(), "rt");
     if (!f) return;
     char buf[4096];
     size_t n;
@@ -48,10 +48,13 @@ void show_error_file() {
 ErrorFileOutcome write_error_file(std::string_view name) {
     ErrorFileOutcome outcome;
     errno = 0;
-    std::FILE* errs = dos::fcreate_no_follow(kErrorFile, "w+t");
+    std::string host;
+    outcome.file = dos::create_no_follow(kErrorFile, host);
+    std::FILE* errs = outcome.file ? dos::fopen_descriptor(outcome.file.descriptor(), "wt") : nullptr;
     if (!errs) {
         outcome.result = ErrorFileResult::cannot_create;
         outcome.error = errno;
+        outcome.file = dos::BinaryFile();
         return outcome;
     }
     std::FILE* in = fopen_default_ext(name, "slv", "rt");
@@ -91,7 +94,7 @@ int check_file(std::string_view name) {
                      outcome.error ? std::strerror(outcome.error) : "unknown error");
         return 1;
     }
-    show_error_file();
+    show_error_file(outcome.file);
     if (outcome.result == ErrorFileResult::incomplete) {
         std::fprintf(stderr, "\nError writing %s: the list of faulty records is incomplete\n", kErrorFile);
         return 1;
@@ -100,25 +103,20 @@ int check_file(std::string_view name) {
 }
 
 int savlint_main(int argc, char** argv, std::string_view build_stamp) {
-    try {
-        kit::kit_start();   // touches no terminal: the command line never draws
-        dos::init_drives_from_environment();   // a wrong QPT_DRIVES ends the run here
-        if (argc < 2) {
-            print_usage();
-            return 1;
-        }
-        std::string_view arg = argv[1];
-        if (!arg.empty() && arg[0] == '?') {
-            print_help();
-            return 2;
-        }
-        if (!arg.empty() && arg[0] == '#') return run_interactive();
-        qpt::show_version_banner(qpt::kSavlintBanner, " SAVLINT ", build_stamp);
-        return check_file(arg);
-    } catch (const qpt::ProgramExit& e) {
-        std::fflush(stdout);
-        return e.code;
+    kit::kit_start();   // touches no terminal: the command line never draws
+    dos::init_drives_from_environment();   // a wrong QPT_DRIVES ends the run here
+    if (argc < 2) {
+        print_usage();
+        return 1;
     }
+    std::string_view arg = argv[1];
+    if (!arg.empty() && arg[0] == '?') {
+        print_help();
+        return 2;
+    }
+    if (!arg.empty() && arg[0] == '#') return run_interactive();
+    qpt::show_version_banner(qpt::kSavlintBanner, " SAVLINT ", build_stamp);
+    return check_file(arg);
 }
 
 }  // namespace slv

@@ -3,9 +3,12 @@
 
 #include <string_view>
 
+#include "dos/binfile.h"
+
 namespace slv {
 
-// The whole program; returns the exit code.
+// The whole program; returns the exit code. A qpt::ProgramExit passes out
+// (main catches it).
 int savlint_main(int argc, char** argv, std::string_view build_stamp);
 
 inline constexpr const char* kErrorFile = "SLV_ERRS";
@@ -18,6 +21,9 @@ enum class ErrorFileResult {
 struct ErrorFileOutcome {
     ErrorFileResult result = ErrorFileResult::written;
     int error = 0;   // errno when SLV_ERRS cannot be created
+    // SLV_ERRS as created, still open: the list is shown from it, never
+    // reopened by a name that may have been swapped for something else.
+    dos::BinaryFile file;
 };
 
 // Checks the named file (".slv" added when its last part has no extension)

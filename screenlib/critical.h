@@ -9,8 +9,9 @@
 // with crit_err_prompt whether to ignore, abort (the search only) or retry.
 // When DOS suggests ending the program, or allows no answer at all, the
 // program ends with exit code 255 through qpt::ProgramExit: the terminal
-// restored and the kit's files closed, but no library shutdown (the
-// field-value store stays).
+// restored and the kit's files closed here; whether the library is shut
+// down too is the program's (scr::ScreenLife: savlint's interactive road
+// does, plotq leaves the field-value store).
 #pragma once
 
 #include <cstdint>

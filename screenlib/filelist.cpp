@@ -1,5 +1,6 @@
 #include "screenlib/filelist.h"
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -31,10 +32,16 @@ public:
 };
 
 // A find first under the handler with the operator's say on a failure:
-// 0 found, -1 nothing (or ignored failure), -2 aborted.
-int first_with_prompt(const std::string& path, uint8_t attr, find_buffer& buffer) {
+// 0 found, -1 nothing (or ignored failure), -2 aborted. *unreadable: the
+// errno of a directory that could not be read for a reason that is no disk
+// error (so no prompt told the operator), else 0.
+int first_with_prompt(const std::string& path, uint8_t attr, find_buffer& buffer, int* unreadable = nullptr) {
     for (;;) {
         int r = dos::find_first(path, attr, buffer.search, buffer.found);
+        const bool disk_error = crit_err_state().failed;
+        // A directory that is not there is nothing found, not an unreadable one.
+        const int e = buffer.search.error;
+        if (unreadable) *unreadable = r != 0 && !disk_error && e != ENOENT && e != ENOTDIR ? e : 0;
         int answer = crit_err_prompt();
         if (answer == CRIT_PROMPT_ABORT) return -2;
         if (answer == CRIT_PROMPT_RETRY) continue;
@@ -219,7 +226,8 @@ int free_file_list(file_node** head) {
     return count;
 }
 
-int read_dir_list(file_node** head, file_node** tail, std::string& path, int kind) {
+int read_dir_list(file_node** head, file_node** tail, std::string& path, int kind, int* unreadable) {
+    if (unreadable) *unreadable = 0;
     if (bare_drive(path)) {
         file_node* n = nullptr;
         if (alloc_file_node(&n) != 0) return RESULT_NO_MEMORY;
@@ -229,7 +237,7 @@ int read_dir_list(file_node** head, file_node** tail, std::string& path, int kin
     HandlerInstalled handler;
     ListHolder read;   // freed if the program ends inside the search
     find_buffer buffer;
-    int r = first_with_prompt(path, attribute_of(kind), buffer);
+    int r = first_with_prompt(path, attribute_of(kind), buffer, unreadable);
     if (r == -2) return -1;
     int count = 0;
     while (r == 0) {

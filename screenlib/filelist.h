@@ -70,7 +70,10 @@ struct find_buffer {
 // number of nodes, in search order. -1: nothing found, or the operator
 // aborted a disk error (head and tail untouched). -2: out of memory; the
 // nodes read so far stay linked from the head for the caller to free.
-int read_dir_list(file_node** head, file_node** tail, std::string& path, int kind);
+// *unreadable (when given): the errno when the directory could not be read
+// for a reason that is no disk error (denied access), which no disk-error
+// prompt has told the operator; else 0.
+int read_dir_list(file_node** head, file_node** tail, std::string& path, int kind, int* unreadable = nullptr);
 
 // The same entries one a call: with a path, the first (the path is then cut
 // after its last backslash; a bare drive gives " ", standing for the path

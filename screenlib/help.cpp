@@ -161,7 +161,10 @@ void set_help_dir(const char* dir) {
 const std::string& help_dir() { return state().help_dir; }
 
 int count_text_lines(const char* file_name, std::int32_t& lines, int& width, std::int32_t stop_after) {
-    std::FILE* f = dos::fopen(file_name ? file_name : "", "rb");
+    return count_text_lines_in(dos::fopen(file_name ? file_name : "", "rb"), lines, width, stop_after);
+}
+
+int count_text_lines_in(std::FILE* f, std::int32_t& lines, int& width, std::int32_t stop_after) {
     if (!f) return 0;
     std::int32_t count = 0;
     long long widest = 0;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "kit/kit.h"
@@ -67,6 +68,8 @@ const std::string& help_dir();
 // that refuses more anyway).
 int count_text_lines(const char* file_name, std::int32_t& lines, int& width,
                      std::int32_t stop_after = INT32_MAX);
+// The same from a binary stream opened for it, which it closes (null: 0).
+int count_text_lines_in(std::FILE* f, std::int32_t& lines, int& width, std::int32_t stop_after = INT32_MAX);
 
 // Shows the help file (in the help directory; null: default.hlp) in the
 // bottom help window when bottom is non-zero, else in the top one, until Esc.

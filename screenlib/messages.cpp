@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "common/program_exit.h"
-#include "screenlib/setup.h"
 
 namespace scr {
 namespace {
@@ -94,7 +93,7 @@ void msg_continue(const char* message, int kind) {
     }
 
     if (kind == MSG_FATAL) {
-        scr_lib_exit();
+        if (s.fatal_end) s.fatal_end();
         kit::kit_close_files();
         kit::kit_end();
         qpt::end_program(1);

@@ -40,8 +40,10 @@ void beep();
 
 // Shows the message (its first 50 characters, a line feed as a blank) with
 // "ESC" and "to continue" and waits for Esc, beeping at every other key.
-// Kind 2 then shuts the library down, restores the terminal and ends the
-// program with exit code 1 (through qpt::ProgramExit).
+// Kind 2 then ends the program through MessageState::fatal_end (the set-up
+// registers the library's shutdown there); with none registered the kit's
+// files are closed, the terminal restored and the program ends with exit
+// code 1 (through qpt::ProgramExit).
 // When the window cannot be shown with the screen saved under it, it is shown
 // without; in the older form (MessageState::older_form) nothing is shown,
 // sounded or waited for, and the window is taken down and the whole-screen
@@ -71,6 +73,8 @@ struct MessageState {
     // Program variants; the defaults are the behaviour described above.
     bool older_form = false;          // msg_continue's older form
     void (*beep_routine)() = nullptr; // what beep sounds; null: the kit's tone
+    // The end after a fatal message's Esc; it must not return.
+    void (*fatal_end)() = nullptr;
 };
 
 // The module's state, so a test can start from a fresh one.

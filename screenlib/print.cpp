@@ -84,12 +84,13 @@ private:
     long pages_written_ = 0;
 };
 
-int print_with_date(const char* file_name, const char* title, int lines_per_page, const char* date_time) {
+int print_with_date(const std::function<std::FILE*()>& open, const char* title, int lines_per_page,
+                    const char* date_time) {
     const dos::PrinterTarget target = dos::parse_printer_setting(qpt::settings().printer);
     while (dos::printer_status(target) & PRINTER_NOT_READY) {
         if (!ask_yes_no(MSG_CHECK_PRINTER)) return RESULT_PRINTER_DECLINED;
     }
-    InputFile in{dos::fopen(file_name ? file_name : "", "r")};
+    InputFile in{open()};
     if (!in.f) return -1;
 
     const std::string header = title ? page_header(title, date_time) : std::string();
@@ -103,6 +104,10 @@ int print_with_date(const char* file_name, const char* title, int lines_per_page
     out.write("\f\r", 2);
     const bool printed = out.close();
     return read_ok && printed ? 0 : -1;
+}
+
+std::function<std::FILE*()> by_name(const char* file_name) {
+    return [file_name] { return dos::fopen(file_name ? file_name : "", "r"); };
 }
 
 }  // namespace
@@ -128,13 +133,19 @@ std::string page_header(const char* title, const char* date_time) {
 int print_text_file(const char* file_name, const char* title, int lines_per_page, const std::tm& when) {
     char date_time[DATE_TIME_BUFFER];
     date_time_text(date_time, when);
-    return print_with_date(file_name, title, lines_per_page, date_time);
+    return print_with_date(by_name(file_name), title, lines_per_page, date_time);
 }
 
 int print_text_file(const char* file_name, const char* title, int lines_per_page) {
     char date_time[DATE_TIME_BUFFER];
     date_time_text(date_time);
-    return print_with_date(file_name, title, lines_per_page, date_time);
+    return print_with_date(by_name(file_name), title, lines_per_page, date_time);
+}
+
+int print_text_stream(const std::function<std::FILE*()>& open, const char* title, int lines_per_page) {
+    char date_time[DATE_TIME_BUFFER];
+    date_time_text(date_time);
+    return print_with_date(open, title, lines_per_page, date_time);
 }
 
 }  // namespace scr

@@ -3,7 +3,9 @@
 // page and a form feed between pages.
 #pragma once
 
+#include <cstdio>
 #include <ctime>
+#include <functional>
 #include <string>
 
 namespace scr {
@@ -36,5 +38,8 @@ std::string page_header(const char* title, const char* date_time);
 int print_text_file(const char* file_name, const char* title, int lines_per_page);
 // The same with the header's date and time taken from `when`.
 int print_text_file(const char* file_name, const char* title, int lines_per_page, const std::tm& when);
+// The same for a file that open() gives as a text stream, opened once the
+// printer is ready (null: it cannot be opened).
+int print_text_stream(const std::function<std::FILE*()>& open, const char* title, int lines_per_page);
 
 }  // namespace scr

@@ -29,6 +29,7 @@ inline constexpr const char* MSG_EMPTY_LIST = "Cannot Remove From Empty List";
 inline constexpr const char* MSG_NO_MATCH = "No files matching Path/Pattern.";
 inline constexpr const char* MSG_NOTHING_NEW = "No Files Matching Path/Pattern.";
 inline constexpr const char* MSG_SUBDIR_TOO_LONG = "Path string too long for subdirectory %s";
+inline constexpr const char* MSG_CANNOT_READ_DIR = "Cannot read directory %s";
 inline constexpr const char* MSG_TOO_FEW_FIELDS = "Screen %d of i_scr999.dsc: fewer than three fields";
 
 inline constexpr const char* STATUS_LOADING = "Loading and Sorting Files . . .";
@@ -140,14 +141,27 @@ int merge_directory_run(file_node* header, ListHolder& files, int count, bool in
 
 // Loads the files matching the pattern of every directory matching the path:
 // the files added (0: all were listed), -1 nothing found, -2 out of memory.
-// too_long: a directory was left out for its path's length (quiet mode).
-int load_directories(const std::string& path, const std::string& pattern, bool interactive, bool& too_long) {
-    too_long = false;
+// left_out: a directory was left out for its path's length, or could not be
+// read (quiet mode; the interactive one says so on the message line).
+int load_directories(const std::string& path, const std::string& pattern, bool interactive, bool& left_out) {
+    left_out = false;
+    auto unreadable = [&](const std::string& dir) {
+        if (interactive) message_with(MSG_CANNOT_READ_DIR, dir.c_str(), MSG_WAIT);
+        else left_out = true;
+    };
     std::string search = path;
     ListHolder dirs;
-    int r = read_dir_list(&dirs.head, &dirs.tail, search, LIST_DIRECTORIES);
+    int denied = 0;
+    int r = read_dir_list(&dirs.head, &dirs.tail, search, LIST_DIRECTORIES, &denied);
     if (r == RESULT_NO_MEMORY) return RESULT_NO_MEMORY;
-    if (r < 0) return -1;
+    if (r < 0) {
+        if (denied) {
+            std::string parent = search.substr(0, search.rfind('\\') + 1);
+            if (parent.size() > 3) parent.pop_back();   // "C:\" stays the root
+            unreadable(parent);
+        }
+        return -1;
+    }
     sort_file_run(&dirs.head);
     int added_total = 0;
     bool any = false;
@@ -163,7 +177,7 @@ int load_directories(const std::string& path, const std::string& pattern, bool i
         std::string full = directory_path(search, dir->name);
         if (static_cast<int>(full.size()) > SELECTOR_PATH_MAX) {
             if (interactive) message_with(MSG_SUBDIR_TOO_LONG, dir->name, MSG_WAIT);
-            else too_long = true;
+            else left_out = true;
             continue;
         }
         dir->dir_text = copy_dir_text(full);
@@ -171,9 +185,10 @@ int load_directories(const std::string& path, const std::string& pattern, bool i
         set_flag_bit(&dir->flags, FLAG_DIR_START);
         std::string file_search = full + "\\" + pattern;
         ListHolder files;
-        int count = read_dir_list(&files.head, &files.tail, file_search, LIST_FILES);
+        int count = read_dir_list(&files.head, &files.tail, file_search, LIST_FILES, &denied);
         if (count < 0) {
             if (count == RESULT_NO_MEMORY) return RESULT_NO_MEMORY;
+            if (denied) unreadable(full);
             continue;
         }
         files.tail = sort_file_run(&files.head);
@@ -551,8 +566,8 @@ int get_pf_lst(file_node** list, const char* path, const char* pattern) {
     FileListState saved = lists();
     lists() = FileListState{};
     lists().allocations_left = saved.allocations_left;
-    bool too_long = false;
-    int r = load_directories(dir, upper(pat.c_str()), false, too_long);
+    bool left_out = false;
+    int r = load_directories(dir, upper(pat.c_str()), false, left_out);
     if (r == RESULT_NO_MEMORY) {
         free_file_list(&lists().head);
     } else {
@@ -562,7 +577,7 @@ int get_pf_lst(file_node** list, const char* path, const char* pattern) {
     saved.allocations_left = lists().allocations_left;
     lists() = saved;
     if (r == RESULT_NO_MEMORY) return RESULT_NO_MEMORY;
-    return too_long ? -1 : 0;
+    return left_out ? -1 : 0;
 }
 
 int scr_get_pf_lst(file_node** list, const char* path, const char* default_ext, const char* title,

@@ -41,8 +41,10 @@ constexpr int SEL_DESELECT = 3;
 // several directories; null or empty: ".") and the pattern (null or empty:
 // "*.*"), as a result list in *list, which must be null. 0 (the list null
 // when nothing matched); -1 with the rest when a matching directory's path
-// was longer than 64 characters; -2 out of memory (*list null). Bad
-// arguments are fatal messages.
+// was longer than 64 characters or a directory could not be read (denied
+// access); -2 out of memory (*list null). Bad arguments are fatal messages.
+// The interactive selector says "Cannot read directory" with the
+// directory's path on the message line for such a directory, and goes on.
 int get_pf_lst(file_node** list, const char* path, const char* pattern);
 
 // The interactive selector; see the header comment. Results: KEY_F10 or

@@ -1,6 +1,10 @@
 #include "screenlib/setup.h"
 
+#include <csignal>
 #include <new>
+
+#include "common/program_exit.h"
+#include "common/signals.h"
 
 #include "dos/drives.h"
 #include "dos/files.h"
@@ -13,14 +17,35 @@
 
 namespace scr {
 
+namespace {
+
+[[noreturn]] void end_after_fatal_message() {
+    scr_lib_exit();
+    kit::kit_close_files();
+    kit::kit_end();
+    qpt::end_program(1);
+}
+
+// From here on a fatal message shuts the library down.
+void shut_down_on_fatal_message() {
+    message_state().fatal_end = end_after_fatal_message;
+    lib_settings().shut_down = false;
+}
+
+}  // namespace
+
 LibSettings& lib_settings() {
     static LibSettings settings;
     return settings;
 }
 
-void init_field_store() { create_field_store(); }
+void init_field_store() {
+    shut_down_on_fatal_message();
+    create_field_store();
+}
 
 void init_start_dir() {
+    shut_down_on_fatal_message();
     try {
         lib_settings().start_dir = dos::get_cwd();
     } catch (const std::bad_alloc&) {
@@ -51,7 +76,8 @@ void scr_lib_init(const char* dir) {
 
 int scr_lib_exit() {
     kit::kit_end();
-    const LibSettings& s = lib_settings();
+    LibSettings& s = lib_settings();
+    s.shut_down = true;
     if (!s.start_dir.empty()) dos::change_dir(s.start_dir);
     if (!s.store_path.empty()) return dos::remove_host(s.store_path) == 0 ? 0 : -1;
     if (s.start_dir.empty()) return 0;
@@ -59,6 +85,25 @@ int scr_lib_exit() {
     if (store.back() != '\\') store += '\\';
     store += FIELD_STORE_NAME;
     return dos::remove(store) == 0 ? 0 : -1;
+}
+
+namespace {
+constexpr int WRITE_SIGNALS[2] = {SIGPIPE, SIGXFSZ};
+}
+
+ScreenLife::ScreenLife(AtOtherEnds ends) : ends_(ends) {
+    (void)dos::get_drive();   // reads the drive map first
+    kit::kit_check_screen();
+    for (int i = 0; i < 2; ++i)
+        ignored_[i] = qpt::signal_is_default(WRITE_SIGNALS[i]) && qpt::install_handler(WRITE_SIGNALS[i], SIG_IGN) == 0;
+}
+
+ScreenLife::~ScreenLife() {
+    if (ends_ == AtOtherEnds::shut_down && !lib_settings().shut_down) scr_lib_exit();
+    kit::kit_close_files();
+    kit::kit_end();
+    for (int i = 2; i-- > 0;)
+        if (ignored_[i]) qpt::remove_handler(WRITE_SIGNALS[i], SIG_IGN);
 }
 
 }  // namespace scr

@@ -9,7 +9,16 @@
 //
 // The shutdown gives the terminal back, changes back to the start directory
 // (on its drive) and deletes the store where it was made. Every caller ends
-// the program or starts another one right after it.
+// the program or starts another one right after it. The steps that make
+// something the shutdown undoes (the store, the start directory) register
+// it as the end of a fatal message (MessageState::fatal_end).
+//
+// ScreenLife owns a screen program's life around them: it checks first,
+// before anything is made, shown or waited for (a refusal leaves nothing
+// behind), and gives everything back on every end, normal, fatal, by exit
+// 255 or by ProgramExit of any kind; a signal's end goes through the kit's
+// handlers, which give the terminal back. A new screen program starts from
+// it and qpt::run_main.
 #pragma once
 
 #include <string>
@@ -28,6 +37,8 @@ struct LibSettings {
     // The host path of the field-value store as it was made; empty: no
     // store was made.
     std::string store_path;
+    // scr_lib_exit has run.
+    bool shut_down = false;
 };
 
 // The module's state, so a test can start from a fresh one.
@@ -51,5 +62,33 @@ void scr_lib_init(const char* dir);
 // start directory): 0, or -1 when it could not be deleted. Before any
 // set-up no directory is changed and nothing is deleted (0).
 int scr_lib_exit();
+
+class ScreenLife {
+public:
+    // What the ends other than the normal one do with the library.
+    enum class AtOtherEnds {
+        give_terminal_back,   // the kit's files closed and the terminal given back
+        shut_down,            // the library shut down as well (unless done)
+    };
+
+    // The checks: the drive map (a malformed QPT_DRIVES ends the program
+    // with its message) and the screen (kit::kit_check_screen). The kit
+    // must have been started. Then, for the program's life, SIGPIPE and
+    // SIGXFSZ are ignored (where they are at their default): a write to a
+    // closed pipe or past the file-size limit fails with EPIPE or EFBIG and
+    // is reported by its writer, instead of ending the program with the
+    // screen up.
+    explicit ScreenLife(AtOtherEnds ends);
+    // The reverse steps: the library shut down when asked and not done,
+    // the kit's files closed, the terminal given back, the two signals at
+    // their default again.
+    ~ScreenLife();
+    ScreenLife(const ScreenLife&) = delete;
+    ScreenLife& operator=(const ScreenLife&) = delete;
+
+private:
+    AtOtherEnds ends_;
+    bool ignored_[2] = {};   // SIGPIPE, SIGXFSZ
+};
 
 }  // namespace scr

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
 
+#include "dos/files.h"
 #include "screenlib/help.h"
 #include "screenlib/keyline.h"
 #include "screenlib/messages.h"
@@ -48,11 +50,14 @@ struct Geometry {
     int row, col, height, width;
 };
 
+// Opens the shown file anew as a stream of a DOS mode ("rb", "r").
+using Opener = std::function<std::FILE*(const char* mode)>;
+
 class Viewer {
 public:
-    Viewer(const char* file_name, const char* title, std::int32_t lines, int columns, const Geometry& g,
-           ViewerState& s)
-        : file_(file_name), lines_(lines), columns_(columns), g_(g), s_(s) {
+    Viewer(const char* file_name, const Opener& open, const char* title, std::int32_t lines, int columns,
+           const Geometry& g, ViewerState& s)
+        : file_(file_name), open_(open), lines_(lines), columns_(columns), g_(g), s_(s) {
         std::string t = title ? std::string(title).substr(0, TITLE_TAKEN) : std::string();
         while (!t.empty() && t.back() == ' ') t.pop_back();
         title_ = t;
@@ -171,7 +176,7 @@ private:
 
     void print() {
         show_status(MSG_PRINTING);
-        const int result = print_text_file(file_, file_, VIEWER_PAGE_LINES);
+        const int result = print_text_stream([this] { return open_("r"); }, file_, VIEWER_PAGE_LINES);
         hide_status();
         // The operator's own N (RESULT_PRINTER_DECLINED) needs no word.
         if (result == -1) msg_continue(MSG_NOT_PRINTED, MSG_WAIT);
@@ -179,6 +184,7 @@ private:
     }
 
     const char* file_;
+    const Opener& open_;
     std::string title_;
     std::int32_t lines_;
     int columns_;
@@ -211,7 +217,9 @@ ThumbPlace thumb_place(std::int64_t position, std::int64_t visible, std::int64_t
     return p;
 }
 
-int show_text_file(const char* file_name, const char* title, int bars) {
+namespace {
+
+int show_text(const char* file_name, const Opener& open, const char* title, int bars) {
     std::unique_ptr<char[]> reserve(new (std::nothrow) char[VIEWER_RESERVE]);
     if (!reserve) {
         msg_continue(MSG_VIEWER_NO_MEMORY, MSG_WAIT);
@@ -224,7 +232,7 @@ int show_text_file(const char* file_name, const char* title, int bars) {
 
     std::int32_t lines = 0;
     int columns = 0;
-    if (!count_text_lines(file_name, lines, columns, VIEWER_MAX_LINES + 1)) return -1;
+    if (!count_text_lines_in(open("rb"), lines, columns, VIEWER_MAX_LINES + 1)) return -1;
     if (lines < 1 || lines > VIEWER_MAX_LINES || columns < 1) return lines > VIEWER_MAX_LINES ? VIEWER_NO_MEMORY : -1;
     columns = std::min(columns, VIEWER_MAX_COLUMNS);
 
@@ -245,7 +253,7 @@ int show_text_file(const char* file_name, const char* title, int bars) {
     MemFilePtr mf(mf_def(lines, columns));
     if (!mf) return VIEWER_NO_MEMORY;
     ViewerState& s = viewer_state();
-    Viewer v(file_name, title, lines, columns, g, s);
+    Viewer v(file_name, open, title, lines, columns, g, s);
     kit_window_define(v.window, g.row, g.col, g.height, g.width, kit::ATTR_LTXT, &KIT_BORDER_SINGLE);
     kit_window_set_options(v.window, 1, 1);
     v.window.border_attr = kit::ATTR_LBDR;
@@ -253,7 +261,7 @@ int show_text_file(const char* file_name, const char* title, int bars) {
     int read_ok;
     {
         ScopedMfReadMode cut(0);   // long lines are cut, not refused
-        read_ok = mf_rd(file_name, mf.get());
+        read_ok = mf_rd_stream(open("r"), mf.get());
     }
     if (!read_ok && _wn_err() == 1) {
         mf_clr(mf.get());
@@ -284,6 +292,18 @@ int show_text_file(const char* file_name, const char* title, int bars) {
     thumbs.done();
     kit_clear_screen();
     return key;
+}
+
+}  // namespace
+
+int show_text_file(const char* file_name, const char* title, int bars) {
+    const Opener by_name = [file_name](const char* mode) { return dos::fopen(file_name ? file_name : "", mode); };
+    return show_text(file_name, by_name, title, bars);
+}
+
+int show_text_descriptor(int fd, const char* file_name, const char* title, int bars) {
+    const Opener from_descriptor = [fd](const char* mode) { return dos::fopen_descriptor(fd, mode); };
+    return show_text(file_name, from_descriptor, title, bars);
 }
 
 }  // namespace scr

@@ -67,4 +67,10 @@ ThumbPlace thumb_place(std::int64_t position, std::int64_t visible, std::int64_t
 // there.
 int show_text_file(const char* file_name, const char* title, int bars);
 
+// The same for a file the program holds open (a list it wrote): every read,
+// the print included, goes through copies of the descriptor, never through
+// the name, which another user may have swapped meanwhile. The name is the
+// print's title.
+int show_text_descriptor(int fd, const char* file_name, const char* title, int bars);
+
 }  // namespace scr

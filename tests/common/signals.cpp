@@ -44,13 +44,26 @@ TEST(Signals, RemovalPutsBackOnlyWhatIsStillOwned) {
     EXPECT_EQ(now(sig), &outside);
     EXPECT_EQ(qpt::remove_handler(sig, first), -1);   // never installed now
     std::signal(sig, SIG_DFL);
+}
 
+// Every signal that ends the process by default gets the handler, unless the
+// program has its own; SIGPIPE and SIGXFSZ are ignored; the stop, continue
+// and ignored-by-default signals are left alone; removal puts all back.
+TEST(Signals, EndSignalsHandledCoversEveryEndingSignal) {
+    ASSERT_EQ(qpt::install_handler(SIGINT, first), 0);   // a program's own trap
     {
-        qpt::ScopedHandler a(sig, first);
-        qpt::ScopedHandler b(sig, SIG_IGN);
-        EXPECT_EQ(now(sig), SIG_IGN);
+        qpt::EndSignalsHandled ending(second);
+        for (int sig : {SIGHUP, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGXCPU, SIGSYS, SIGRTMIN,
+                        SIGRTMAX})
+            EXPECT_EQ(now(sig), &second) << sig;
+        EXPECT_EQ(now(SIGPIPE), SIG_IGN);
+        EXPECT_EQ(now(SIGXFSZ), SIG_IGN);
+        EXPECT_EQ(now(SIGINT), &first);
+        for (int sig : {SIGTSTP, SIGCONT, SIGCHLD, SIGWINCH, SIGURG}) EXPECT_TRUE(qpt::signal_is_default(sig)) << sig;
     }
-    EXPECT_TRUE(qpt::signal_is_default(sig));
+    for (int sig : {SIGHUP, SIGTERM, SIGUSR1, SIGPIPE, SIGXFSZ, SIGRTMIN}) EXPECT_TRUE(qpt::signal_is_default(sig)) << sig;
+    EXPECT_EQ(now(SIGINT), &first);
+    EXPECT_EQ(qpt::remove_handler(SIGINT, first), 0);
 }
 
 // Installing the newest handler again adds no owner: one removal undoes it.

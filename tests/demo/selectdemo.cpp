@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -74,7 +75,8 @@ protected:
         testutil::write_file(tmp / "keys", keys + "\n");
         std::remove((tmp / "log").c_str());
         testutil::make_dirs(tmp / "d");
-        std::vector<std::string> argv = {kDemo};
+        std::vector<std::string> argv = run_as;
+        argv.push_back(kDemo);
         argv.insert(argv.end(), args.begin(), args.end());
         testutil::RunOptions o;
         o.cwd = cwd.empty() ? tmp / "d" : cwd;
@@ -113,6 +115,7 @@ protected:
     }
     TempDir tmp;
     std::string cwd;
+    std::vector<std::string> run_as;   // a prefix of the program's argument vector
 };
 
 // ---------------------------------------------------------------- get_pf_lst
@@ -142,6 +145,41 @@ TEST_F(Selector, GetPfLstLeavesOutTooLongPaths) {
     files({deep + "/LONGNAME/X.DBF", deep + "/S/Y.DBF"});
     DemoRun r = demo("", {"get", "D:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GG\\*", "*.DBF"});
     EXPECT_EQ(r.out, "result -1\nlist\nD:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GG\\S|Y.DBF|2001\n");
+}
+
+// A directory that cannot be read is no empty one: the quiet list leaves it
+// out with -1, the interactive load says so on the message line and goes
+// on. Run as an ordinary user (a superuser reads every directory).
+TEST_F(Selector, UnreadableDirectoriesAreSaid) {
+    if (::geteuid() == 0) {
+        if (!testutil::file_exists("/usr/bin/setpriv")) GTEST_SKIP() << "no setpriv to drop privileges";
+        run_as = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    files({"P/L1/A.DBF", "P/L2/B.DBF"});
+    namespace fs = std::filesystem;
+    for (const auto& e : fs::recursive_directory_iterator(tmp.path()))
+        fs::permissions(e.path(), e.is_directory() ? fs::perms::all : fs::perms(0666));
+    fs::permissions(tmp.path(), fs::perms::all);
+    struct Case {
+        const char* locked;
+        const char* get_out;
+        const char* said;
+    } cases[] = {
+        {"P/L2", "result -1\nlist\nD:\\P\\L1|A.DBF|2001\n", "Cannot read directory D:\\P\\L2"},
+        {"P", "result -1\nlist\n", "Cannot read directory D:\\P"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locked);
+        fs::permissions(tmp / ("d/" + std::string(c.locked)), fs::perms::owner_write | fs::perms::owner_exec);
+        DemoRun got = demo("", {"get", "D:\\P\\L*", "*.DBF"});
+        DemoRun picked = pick("\"D:\\P\\L*\" F10 Esc Esc Esc Esc");
+        fs::permissions(tmp / ("d/" + std::string(c.locked)), fs::perms::all);
+        EXPECT_EQ(got.code, 0) << got.err;
+        EXPECT_EQ(got.out, c.get_out);
+        EXPECT_EQ(screens_showing(picked, c.said), 1) << picked.err;
+    }
+    DemoRun picked = pick("\"D:\\P\\L*\" F10 Esc");
+    EXPECT_TRUE(shows(picked.last(), "2 directories")) << picked.err;
 }
 
 TEST_F(Selector, BadArgumentsAreFatal) {

@@ -104,6 +104,25 @@ TEST(RunProgram, ChildSignalDefaults) {
     ::sigaction(SIGINT, &old, nullptr);
 }
 
+// A screen program ignores SIGPIPE and SIGXFSZ; its children (the DOS
+// shell, PAGEOUT) get them at their defaults, ignoring nothing.
+TEST(RunProgram, ChildGetsTheIgnoredSignalsBack) {
+    TempDir t;
+    write_script(t / "ignored", "grep '^SigIgn' /proc/$$/status > \"$1\"");
+    struct sigaction ign {}, old_pipe {}, old_xfsz {};
+    ign.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ign, &old_pipe);
+    ::sigaction(SIGXFSZ, &ign, &old_xfsz);
+    EXPECT_EQ(dos::run_program({t / "ignored", t / "out"}), 0);
+    ::sigaction(SIGXFSZ, &old_xfsz, nullptr);
+    ::sigaction(SIGPIPE, &old_pipe, nullptr);
+    const std::string line = testutil::read_file(t / "out");
+    ASSERT_EQ(line.rfind("SigIgn:\t", 0), 0u) << line;
+    const unsigned long long ignored = std::stoull(line.substr(8), nullptr, 16);
+    EXPECT_EQ(ignored & (1ULL << (SIGPIPE - 1)), 0u) << line;
+    EXPECT_EQ(ignored & (1ULL << (SIGXFSZ - 1)), 0u) << line;
+}
+
 volatile sig_atomic_t g_interrupts = 0;
 void count_interrupt(int) { g_interrupts = g_interrupts + 1; }
 

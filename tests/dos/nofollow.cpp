@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "dos/drives.h"
+#include "dos/files.h"
 #include "tests/support/testutil.h"
 
 namespace {
@@ -39,6 +40,17 @@ TEST_F(NoFollow, CreatesAnewOrEmptiesTheExistingFile) {
     EXPECT_EQ(testutil::read_file(tmp / "p/LIST.DAT"), "");
 }
 
+// Appending keeps what a regular file holds and creates a missing one.
+TEST_F(NoFollow, AppendsToTheFileOrCreatesIt) {
+    for (int round = 0; round < 2; ++round) {
+        std::FILE* f = dos::fappend_no_follow("\\MSTR.LST", "at");
+        ASSERT_NE(f, nullptr);
+        ASSERT_GE(std::fputs(round == 0 ? "M0000\n" : "M0001\n", f), 0);
+        ASSERT_EQ(std::fclose(f), 0);
+    }
+    EXPECT_EQ(testutil::read_file(tmp / "p/MSTR.LST"), "M0000\r\nM0001\r\n");
+}
+
 // A link, a FIFO or a directory in the file's place is refused, without
 // blocking and without touching what a link points at.
 TEST_F(NoFollow, RefusesWhatIsNoRegularFile) {
@@ -52,6 +64,10 @@ TEST_F(NoFollow, RefusesWhatIsNoRegularFile) {
         errno = 0;
         EXPECT_FALSE(dos::create_no_follow(name, host).is_open()) << name;
         EXPECT_NE(errno, 0) << name;
+        errno = 0;
+        EXPECT_FALSE(dos::append_no_follow(name, host).is_open()) << name;
+        EXPECT_NE(errno, 0) << name;
+        EXPECT_EQ(dos::fappend_no_follow(name, "at"), nullptr) << name;
     }
     EXPECT_EQ(testutil::read_file(tmp / "victim"), "keep");
     EXPECT_FALSE(testutil::file_exists(tmp / "nowhere"));

@@ -51,4 +51,48 @@ TEST(Rewrite, AFailureLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(entries(tmp / "c"), std::vector<std::string>{"OLD.DBF"});
 }
 
+// A file made anew whole: a link in its place is replaced (its target kept),
+// anything else but a regular file is refused before a byte is written.
+TEST(Replace, LinksAreReplacedOtherObjectsRefused) {
+    TempDir tmp;
+    dos::init_drives("C=" + tmp / "c", tmp.path());
+    testutil::make_dirs(tmp / "c");
+    testutil::write_file(tmp / "outside", "outside");
+    ASSERT_EQ(::symlink((tmp / "outside").c_str(), (tmp / "c/LINK.LST").c_str()), 0);
+    ASSERT_EQ(::mkfifo((tmp / "c/FIFO.LST").c_str(), 0600), 0);
+    testutil::make_dirs(tmp / "c/DIR.LST");
+    testutil::write_file(tmp / "c/OLD.LST", "old");
+    ::chmod((tmp / "c/OLD.LST").c_str(), 0640);
+    auto fill = [](std::FILE* out) { return std::fputs("new", out) >= 0; };
+    struct Case {
+        const char* name;
+        int rc;
+        dos::ReplaceStep step;
+    } cases[] = {{"C:\\LINK.LST", 0, dos::ReplaceStep::none},  {"C:\\OLD.LST", 0, dos::ReplaceStep::none},
+                 {"C:\\NEW.LST", 0, dos::ReplaceStep::none},   {"C:\\FIFO.LST", -1, dos::ReplaceStep::open},
+                 {"C:\\DIR.LST", -1, dos::ReplaceStep::open}};
+    for (const Case& c : cases) {
+        dos::ReplaceStep step = dos::ReplaceStep::write;
+        EXPECT_EQ(dos::replace_file(c.name, fill, &step), c.rc) << c.name;
+        EXPECT_EQ(step, c.step) << c.name;
+    }
+    EXPECT_EQ(testutil::read_file(tmp / "outside"), "outside");
+    struct stat st;
+    ASSERT_EQ(::lstat((tmp / "c/LINK.LST").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(testutil::read_file(tmp / "c/LINK.LST"), "new");
+    ASSERT_EQ(::stat((tmp / "c/OLD.LST").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(testutil::read_file(tmp / "c/NEW.LST"), "new");
+    EXPECT_EQ(entries(tmp / "c"),
+              (std::vector<std::string>{"DIR.LST", "FIFO.LST", "LINK.LST", "NEW.LST", "OLD.LST"}));
+
+    // A fill that fails is a write failure; the old file stays.
+    EXPECT_EQ(dos::replace_file("C:\\OLD.LST", [](std::FILE*) { return false; }, nullptr), -1);
+    dos::ReplaceStep step = dos::ReplaceStep::none;
+    EXPECT_EQ(dos::replace_file("C:\\OLD.LST", [](std::FILE*) { return false; }, &step), -1);
+    EXPECT_EQ(step, dos::ReplaceStep::write);
+    EXPECT_EQ(testutil::read_file(tmp / "c/OLD.LST"), "new");
+}
+
 }  // namespace

@@ -108,7 +108,8 @@ public:
                  {"QPT_SCREEN_LOG", tmp / "screen.log"},
                  {"QPT_DRIVES", "D=" + tmp / "d"}};
         for (const auto& [name, value] : env) o.env[name] = value;
-        std::vector<std::string> argv = {std::string(QPT_BIN_DIR) + "/mpick"};
+        std::vector<std::string> argv = run_as;
+        argv.push_back(std::string(QPT_BIN_DIR) + "/mpick");
         argv.insert(argv.end(), args.begin(), args.end());
         ProgramRun run;
         run.result = testutil::run(argv, o);
@@ -118,6 +119,7 @@ public:
 
     static constexpr const char* kStart = "D:\\PROJ";
     testutil::TempDir tmp;
+    std::vector<std::string> run_as;   // a prefix of the program's argument vector
     std::string saved_cwd_;
 };
 

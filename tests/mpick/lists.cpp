@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <csignal>
+#include <sys/resource.h>
 
 #include "dos/drives.h"
 #include "tests/mpick/harness.h"
@@ -167,10 +169,6 @@ protected:
         std::filesystem::remove(proj(rel));
         testutil::make_dirs(proj(rel));
     }
-    void replace_by_full_device(const std::string& rel) {
-        std::filesystem::remove(proj(rel));
-        ASSERT_EQ(::symlink("/dev/full", proj(rel).c_str()), 0);
-    }
     std::function<void()> before_write;
     std::unique_ptr<mpick::ModuleNode> root_;
 };
@@ -201,20 +199,109 @@ TEST_F(ListFailure, DirectoryListCannotBeOpened) {
     EXPECT_EQ(dos::get_cwd(), kStart);
 }
 
-// A write that fails is reported like a file that cannot be opened. The
-// delete step would remove an old MSTR.LST, so that case writes directly.
+// Regular files may grow to limit bytes while f runs (a full disk); what f
+// printed goes through a pipe, which the limit does not reach.
+mpick_test::Outcome capture_with_file_limit(rlim_t limit, const std::function<void()>& f) {
+    mpick_test::Outcome result;
+    int fds[2];
+    if (::pipe(fds) != 0) return result;
+    std::fflush(stdout);
+    int saved = ::dup(STDOUT_FILENO);
+    ::dup2(fds[1], STDOUT_FILENO);
+    ::close(fds[1]);
+    struct rlimit kept {};
+    ::getrlimit(RLIMIT_FSIZE, &kept);
+    struct rlimit small = kept;
+    small.rlim_cur = limit;
+    auto old = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    try {
+        f();
+    } catch (const qpt::ProgramExit& e) {
+        result.code = e.code;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &kept);
+    std::signal(SIGXFSZ, old);
+    std::fflush(stdout);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) result.out.append(buf, static_cast<size_t>(n));
+    ::close(fds[0]);
+    return result;
+}
+
+// A write that fails after the open (a full disk) says so, with the exit
+// code of the open's failure. A drawing list that cannot be written whole
+// leaves the old list as it was and no temporary file.
 TEST_F(ListFailure, FailedWritesAreReported) {
-    struct Case { const char* file; int lists; int code; const char* out; } cases[] = {
-        {"A/MSTR.LST", 0, 255, "\nCan't open file MSTR.LST\n"},
-        {"A/21401.LST", 1, 1, "\nCan't open file 21401.LST\n"},
-        {"MPICK.LST", 1, 255, "\nCan't open file MPICK.LST\n"},
+    file("A/21401.LST", "OLD LIST");
+    start();
+    mpick::AllmodList list;
+    mpick::MAKE_ALLMOD_LIST(nullptr, list, 0);
+    choose(list, By::Ring, "2");
+    mpick::ModuleNode root;
+    mpick::build_module_tree(nullptr, list, root, 1);
+    struct Case {
+        const char* file;
+        rlim_t limit;
+        std::function<void()> write;
+        int code;
+        const char* out;
+    } cases[] = {
+        {"A/MSTR.LST", 3, [&] { mpick::write_module_lists(nullptr, &root, 1, kStart, mpick::LISTS_MSTR_ONLY); }, 255,
+         "\nCan't write file MSTR.LST\n"},
+        {"A/21401.LST", 100,
+         [&] { mpick::write_module_lists(nullptr, &root, 1, kStart, mpick::LISTS_DRAWINGS_ONLY); }, 1,
+         "\nCan't write file 21401.LST\n"},
+        {"MPICK.LST", 5, [&] { mpick::BUILD_MPICK_LIST(nullptr, &root, kStart, 0); }, 255,
+         "\nCan't write file MPICK.LST\n"},
     };
     for (const auto& c : cases) {
-        replace_by_full_device(c.file);
-        auto r = run_ring2(kStart, c.lists);
-        EXPECT_EQ(r.code, c.code) << c.file;
-        EXPECT_EQ(r.out, c.out) << c.file;
+        SCOPED_TRACE(c.file);
+        std::filesystem::remove(proj("A/MSTR.LST"));
+        auto r = capture_with_file_limit(c.limit, c.write);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.out, c.out);
+        (void)!::chdir(proj("").c_str());
+        dos::change_dir(kStart);
+    }
+    EXPECT_EQ(testutil::read_file(proj("A/21401.LST")), "OLD LIST");
+    for (const auto& e : std::filesystem::directory_iterator(proj("A")))
+        EXPECT_EQ(e.path().filename().string().find(".qpt-"), std::string::npos) << e.path();
+}
+
+// Links, FIFOs and directories planted in the places of the drawing lists
+// and MPICK.LST: a link's target is never written, a FIFO never waited on.
+TEST_F(ListFailure, PlantedObjectsInTheListsPlaces) {
+    const std::string outside = tmp / "outside";
+    struct Case {
+        const char* file;
+        bool fifo;   // else a link to the outside file
+        int code;
+        const char* out;
+    } cases[] = {
+        {"A/21401.LST", false, -1, ""},   // the link itself is replaced by the list
+        {"A/21401.LST", true, 1, "\nCan't open file 21401.LST\n"},
+        {"MPICK.LST", false, 255, "\nCan't open file MPICK.LST\n"},
+        {"MPICK.LST", true, 255, "\nCan't open file MPICK.LST\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.fifo ? " FIFO" : " link"));
+        testutil::write_file(outside, "outside");
         std::filesystem::remove(proj(c.file));
+        if (c.fifo) ASSERT_EQ(::mkfifo(proj(c.file).c_str(), 0600), 0);
+        else ASSERT_EQ(::symlink(outside.c_str(), proj(c.file).c_str()), 0);
+        auto r = run_ring2();
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(testutil::read_file(outside), "outside");
+        if (c.code == -1) {
+            EXPECT_EQ(testutil::read_file(proj(c.file)), k21401);
+        }
+        std::filesystem::remove(proj(c.file));
+        (void)!::chdir(proj("").c_str());
     }
 }
 

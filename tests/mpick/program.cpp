@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,37 @@ TEST_F(Program, EndsBeforeTheListsWriteNothing) {
         EXPECT_EQ(run.result.out, c.out);
         EXPECT_EQ(snapshot::parse(run.screens).screens.size(), c.screens);
         expect_unchanged(false);
+    }
+}
+
+// A directory the scan cannot enter or read is said on the message line
+// before the selection screen, and the run goes on with the rest. Run as an
+// ordinary user (a superuser reads every directory).
+TEST_F(Program, UnreadableDirectoryIsSaidAndSkipped) {
+    if (::geteuid() == 0) {
+        if (!testutil::file_exists("/usr/bin/setpriv")) GTEST_SKIP() << "no setpriv to drop privileges";
+        run_as = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    for (auto n : {"L0/P000/M0000.MHD", "L0/P000/M000001A.DBF", "L0/P000/M0001.MHD", "L0/P001/M0002.MHD"}) file(n);
+    namespace fs = std::filesystem;
+    for (const auto& e : fs::recursive_directory_iterator(tmp.path()))
+        fs::permissions(e.path(), e.is_directory() ? fs::perms::all : fs::perms(0666));
+    fs::permissions(tmp.path(), fs::perms::all);
+    for (fs::perms locked : {fs::perms::none, fs::perms::owner_write | fs::perms::owner_exec}) {
+        SCOPED_TRACE(static_cast<int>(locked));
+        fs::permissions(proj("L0/P000"), locked);
+        auto run = run_mpick({}, "Esc F1 Enter F10");
+        fs::permissions(proj("L0/P000"), fs::perms::all);
+        EXPECT_EQ(run.result.exit_code, 0) << run.result.out;
+        EXPECT_EQ(run.result.out, "");
+        auto screens = snapshot::parse(run.screens).screens;
+        ASSERT_FALSE(screens.empty());
+        EXPECT_NE(screens[0].text[24].find("Cannot read directory L0\\P000 ... skipping"), std::string::npos)
+            << screens[0].text[24];
+        const std::string dirs = testutil::read_file(proj("MPICK.LST"));
+        EXPECT_NE(dirs.find("D:\\PROJ\\L0\\P001\r\n"), std::string::npos) << dirs;
+        EXPECT_EQ(dirs.find("P000"), std::string::npos) << dirs;
+        EXPECT_EQ(testutil::read_file(proj("L0/P001/MSTR.LST")), testutil::crlf("M0002\n"));
     }
 }
 

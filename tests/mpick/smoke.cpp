@@ -2,6 +2,8 @@
 // server socket. Skipped without tmux.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <string>
 #include <vector>
 
@@ -91,6 +93,70 @@ TEST(MpickSmoke, SelectsAndWritesInATerminal) {
     // The shell writes the modes after the exit status: wait for them.
     ASSERT_TRUE(testutil::wait_for_file_text(t / "scan.after", "\n"));
     EXPECT_EQ(testutil::read_file(t / "scan.after"), testutil::read_file(t / "scan.before"));
+}
+
+}  // namespace
+
+namespace {
+
+using testutil::Phase;
+
+class MpickSignal : public testing::TestWithParam<testutil::SignalCase> {};
+
+// Every ending signal in the banner pause (the kit's key check has the
+// terminal in single-key mode) and on the selection screen: the modes come
+// back; Ctrl-C is the break trap's, every other signal ends the program as
+// it would.
+TEST_P(MpickSignal, EndsAsTheSignalOrTheTrapSays) {
+    if (Tmux::missing()) GTEST_SKIP() << "tmux is not installed";
+    const auto [phase, how] = GetParam();
+    testutil::TempDir t;
+    testutil::write_file(t / "d/PROJ/A/21401.MHD", "");
+    auto out = testutil::end_by_signal(
+        t / "d/PROJ",
+        {"env", "-u", "NO_COLOR", "QPT_BACKEND=terminal", "QPT_DRIVES=D=" + t / "d", std::string(QPT_BIN_DIR) + "/mpick"},
+        phase == Phase::banner ? "-- Version 2.1.071" : "Page  1 of  1", how, phase == Phase::banner);
+    ASSERT_TRUE(out.ready) << out.pane;
+    ASSERT_TRUE(out.ended) << out.pane;
+    if (how.signal == SIGINT) {
+        EXPECT_EQ(out.status, 255) << out.pane;
+        EXPECT_NE(out.pane.find("Control-C encountered - program aborted"), std::string::npos) << out.pane;
+    } else {
+        EXPECT_EQ(out.status, 128 + how.signal) << out.pane;
+    }
+    EXPECT_EQ(out.after, out.before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, MpickSignal, testutil::signal_cases(), testutil::signal_case_name);
+
+// A terminal the screen cannot use is refused before anything is made,
+// shown or waited for: no banner, no STRINGS.KVT.
+TEST(MpickRefusal, NothingIsMadeOrShownBeforeTheTerminalIsChecked) {
+    if (Tmux::missing()) GTEST_SKIP() << "tmux is not installed";
+    testutil::TempDir t;
+    testutil::write_file(t / "d/PROJ/A/21401.MHD", "");
+    Tmux tm(t / "tmux.sock");
+    int i = 0;
+    for (const auto& term : testutil::refused_terminals()) {
+        std::vector<std::string> command = {"env"};
+        command.insert(command.end(), term.begin(), term.end());
+        command.insert(command.end(),
+                       {"QPT_BACKEND=terminal", "QPT_DRIVES=D=" + t / "d", std::string(QPT_BIN_DIR) + "/mpick"});
+        auto out = testutil::run_to_end(tm, t / "d/PROJ", "refused" + std::to_string(i++), command);
+        ASSERT_TRUE(out.ended) << out.pane;
+        EXPECT_EQ(out.status, 1) << out.pane;
+        EXPECT_EQ(out.pane.find("Version"), std::string::npos) << out.pane;
+        EXPECT_FALSE(testutil::file_exists(t / "d/PROJ/STRINGS.KVT")) << term.back();
+    }
+    // Without a terminal at all.
+    testutil::RunOptions o;
+    o.cwd = t / "d/PROJ";
+    o.env = {{"QPT_BACKEND", "terminal"}, {"QPT_DRIVES", "D=" + t / "d"}};
+    auto r = testutil::run({std::string(QPT_BIN_DIR) + "/mpick"}, o);
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_EQ(r.err.find("Version"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("No terminal for the screen"), std::string::npos) << r.err;
+    EXPECT_FALSE(testutil::file_exists(t / "d/PROJ/STRINGS.KVT"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 
@@ -269,6 +270,31 @@ TEST_F(PlotqProgram, EscStepsBackAndEmptySelection) {
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(work_has("PLTQ.DAT"));
     EXPECT_FALSE(work_has("PRNLIST.DAT"));
+}
+
+// A queue that cannot be written plots nothing: an error end, and no
+// hand-over to the menu.
+TEST_F(PlotqProgram, QueueThatCannotBeWrittenEndsWithOne) {
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"a directory", [&] { testutil::make_dirs(work + "/PRNLIST.DAT"); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo((work + "/PRNLIST.DAT").c_str(), 0600), 0); }},
+        {"a link", [&] { fs::create_symlink(tmp / "outside", work + "/PRNLIST.DAT"); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        fs::remove(standin + "/log");
+        k.plant();
+        auto r = plotq(kPickAll + "\"n\" Esc", {"#"});
+        EXPECT_EQ(r.exit_code, 1) << r.err;
+        EXPECT_EQ(messages(), std::vector<std::string>{"Cannot write prnlist.dat"});
+        EXPECT_EQ(standin_log(), "") << "nothing plotted, no HUB";
+        EXPECT_FALSE(testutil::file_exists(tmp / "outside"));
+        EXPECT_FALSE(work_has("STRINGS.KVT"));
+        fs::remove(work + "/PRNLIST.DAT");
+    }
 }
 
 TEST_F(PlotqProgram, CurrentDirectoryLongerThanFiftyNine) {

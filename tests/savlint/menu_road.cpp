@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/screenlib/snapshot.h"
+#include "tests/savlint/swap.h"
 #include "tests/support/testutil.h"
 
 namespace {
@@ -33,7 +34,7 @@ protected:
         write_file(tmp / "keys", keys + "\n");
         write_file(tmp / "log", "");
         testutil::RunOptions o;
-        o.cwd = project();
+        o.cwd = cwd.empty() ? project() : cwd;
         o.env = {{"QPT_BACKEND", "headless"}, {"QPT_KEYS", tmp / "keys"}, {"QPT_SCREEN_LOG", tmp / "log"}};
         for (auto& [k, v] : env) o.env[k] = v;
         o.unset = {"QPT_DRIVES", "QPT_INJECT_DISK_ERROR", "QPT_VIDEO_MODE", "QPT_LANG"};
@@ -55,6 +56,7 @@ protected:
         return read_file(other / "SLV_ERRS");
     }
     snapshot::Log log;
+    std::string cwd;   // where the program runs, when not the project
 };
 
 TEST_F(MenuRoad, PickCheckAndView) {
@@ -129,11 +131,61 @@ TEST_F(MenuRoad, ErrorFileFailures) {
     EXPECT_FALSE(testutil::file_exists(project() + "/STRINGS.KVT"));
 }
 
+// The viewer shows the list written, whatever stands under its name by then.
+TEST_F(MenuRoad, ShowsTheListWrittenNotWhatTheNameNowNames) {
+    write_file(project() + "/A.SLV", swaptest::slow_slv());
+    swaptest::SwapOnCreate swap(project(), "SLV_ERRS", "SWAPPED\n");
+    auto r = run("Enter F10 Esc");
+    ASSERT_TRUE(swap.join());
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_FALSE(log.screens.empty());
+    const snapshot::Screen& view = log.screens.back();
+    EXPECT_TRUE(shows(view, "Errors found in A.SLV"));
+    EXPECT_TRUE(shows(view, "Line 6291457 contains errors"));
+    EXPECT_FALSE(shows(view, "SWAPPED"));
+}
+
+// A current directory whose DOS path the selector cannot hold (64
+// characters) is said, with exit 1, before anything is listed.
+TEST_F(MenuRoad, CurrentDirectoryTooDeepForTheSelector) {
+    for (size_t length : {64u, 65u, 66u, 67u, 75u}) {
+        SCOPED_TRACE(length);
+        // D:\ABCDEFGH\ABCDEFGH... cut to the length, no element empty.
+        std::string dos = "D:";
+        while (dos.size() < length) {
+            size_t left = length - dos.size() - 1;
+            if (left > 8 && left < 10) left = 5;   // leaves room for one more element
+            dos += "\\" + std::string("ABCDEFGH").substr(0, std::min<size_t>(left, 8));
+        }
+        ASSERT_EQ(dos.size(), length);
+        std::string host = tmp / "d";
+        for (char ch : dos.substr(2)) host += ch == '\\' ? '/' : ch;
+        testutil::make_dirs(host);
+        write_file(host + "/A.SLV", "D,1;\n");
+        cwd = host;
+        auto r = run("Esc", {{"QPT_DRIVES", "D=" + tmp / "d"}});
+        ASSERT_FALSE(log.screens.empty());
+        if (length == 64) {
+            EXPECT_EQ(r.exit_code, 0) << r.err;
+            EXPECT_TRUE(shows(log.screens[0], "A.SLV"));
+        } else {
+            EXPECT_EQ(r.exit_code, 1) << r.err;
+            EXPECT_TRUE(shows(log.screens.back(), "Current directory too long - 64 character limit"));
+        }
+        EXPECT_FALSE(testutil::file_exists(host + "/STRINGS.KVT"));
+        EXPECT_FALSE(testutil::file_exists(host + "/SLV_ERRS"));
+    }
+}
+
 TEST_F(MenuRoad, DiskErrorThatCannotBeHandledEndsWith255) {
     write_file(project() + "/A.SLV", "D,1;\n");
-    auto r = run("Esc", {{"QPT_INJECT_DISK_ERROR", "Z,2,4,*"}});
-    EXPECT_EQ(r.exit_code, 255) << r.err;
-    EXPECT_FALSE(testutil::file_exists(project() + "/SLV_ERRS"));
+    for (const char* inject : {"Z,2,4,*", "Z,2,4,1"}) {
+        auto r = run("Esc", {{"QPT_INJECT_DISK_ERROR", inject}});
+        EXPECT_EQ(r.exit_code, 255) << inject << r.err;
+        EXPECT_FALSE(testutil::file_exists(project() + "/SLV_ERRS")) << inject;
+        // Every end of the road shuts the library down.
+        EXPECT_FALSE(testutil::file_exists(project() + "/STRINGS.KVT")) << inject;
+    }
 }
 
 // The end comes from inside the selector after the operator took the

@@ -8,6 +8,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "tests/savlint/swap.h"
 #include "tests/support/testutil.h"
 #include "tests/support/tmux.h"
 
@@ -148,6 +149,16 @@ TEST_F(Program, ErrorFile) {
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find("Cannot create SLV_ERRS: Permission denied\n"), std::string::npos) << r.err;
     }
+}
+
+// The list shown is the one written, whatever stands under its name by then.
+TEST_F(Program, ShowsTheListWrittenNotWhatTheNameNowNames) {
+    write_file(tmp / "t.slv", swaptest::slow_slv());
+    swaptest::SwapOnCreate swap(tmp.path(), "SLV_ERRS", "SWAPPED\n");
+    auto r = savlint({"t"});
+    ASSERT_TRUE(swap.join());
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "Line 6291457 contains errors\n\n1 error found\n");
 }
 
 // SLV_ERRS is made anew under a fixed name in a shared directory: a link,

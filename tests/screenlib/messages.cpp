@@ -145,7 +145,7 @@ TEST_F(FatalMessage, ShutsDownAndEndsWithOne) {
     testutil::write_file(tmp / "START/STRINGS.KVT", "store");
     dos::init_drives("C=" + tmp.path(), tmp / "START");
     start("\"q\" Esc");
-    scr::lib_settings().start_dir = dos::get_cwd();
+    scr::init_start_dir();
     ASSERT_EQ(dos::change_dir("C:\\OTHER"), 0);
     try {
         scr::msg_continue("out of memory", scr::MSG_FATAL);

@@ -107,7 +107,11 @@ protected:
     }
 
     std::string store_path() { return tmp / "c/WORK/STRINGS.KVT"; }
-    void make_store() { ASSERT_EQ(scr::create_field_store(), 0); }
+    // The set-up's step: the store, and the shutdown as a fatal message's end.
+    void make_store() {
+        scr::init_field_store();
+        ASSERT_FALSE(scr::lib_settings().store_path.empty());
+    }
 
 private:
     std::size_t log_seen_ = 0;

@@ -4,7 +4,7 @@
 // of prnlist.dat there and its open descriptors; prints "<argv[0]> ran" on standard output;
 // and exits with the code scripted for this call: the n-th word of
 // $STANDIN_DIR/codes.<argv[0]> for its n-th call (0 when there is none; "kN"
-// ends it by signal N).
+// ends it by signal N; "sN" sleeps N seconds, then exits with 0).
 #include <dirent.h>
 #include <unistd.h>
 
@@ -89,6 +89,10 @@ int main(int argc, char** argv) {
 
     std::printf("%s ran\n", name.c_str());
     std::fflush(stdout);
+    if (code[0] == 's') {
+        ::sleep(static_cast<unsigned>(std::atoi(code.c_str() + 1)));
+        return 0;
+    }
     if (code[0] == 'k') {
         std::signal(std::atoi(code.c_str() + 1), SIG_DFL);
         std::raise(std::atoi(code.c_str() + 1));

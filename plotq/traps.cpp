@@ -1,4 +1,4 @@
-#include "plotq/signals.h"
+#include "plotq/traps.h"
 
 #include <csignal>
 #include <unistd.h>

@@ -1,5 +1,8 @@
-// The print queue's handlers for an operator break, a floating-point fault
-// and an abort: a short message, a pause and a known exit code.
+// The print queue's traps: its handlers for an operator break, a
+// floating-point fault and an abort, each a short message, a pause and a
+// known exit code. They are installed first of all, before the banner and
+// the kit's start, so they stay those signals' handlers while the screen is
+// up (the kit's own handlers leave a program's trap alone).
 #pragma once
 
 namespace plotq {

@@ -1,5 +1,5 @@
 // The handlers run in child processes, since each ends its process.
-#include "plotq/signals.h"
+#include "plotq/traps.h"
 
 #include <gtest/gtest.h>
 
