@@ -93,7 +93,7 @@ bool sync_host_cwd(Layer& l) {
 }
 
 // Maps one LETTER=DIRECTORY entry; what is wrong with it, or nullptr.
-const char* read_drive_entry(const std::string& entry, std::array<std::string, 26>& roots) {
+const char* read_drive_entry(const std::string& entry, std::array<std::string, 26>& roots, bool must_exist) {
     size_t eq = entry.find('=');
     if (eq == std::string::npos) return "no '=' (entries are LETTER=DIRECTORY, separated by ';')";
     char letter = eq == 1 ? to_upper(entry.substr(0, 1))[0] : '\0';
@@ -101,7 +101,7 @@ const char* read_drive_entry(const std::string& entry, std::array<std::string, 2
     std::string dir = entry.substr(eq + 1);
     if (dir.empty()) return "no directory";
     if (dir[0] != '/') return "the directory must be an absolute path";
-    if (!is_dir(dir)) return "no such directory";
+    if (must_exist && !is_dir(dir)) return "no such directory";
     std::string root = real_or_given(dir);
     while (root.size() > 1 && root.back() == '/') root.pop_back();
     roots[letter - 'A'] = root;
@@ -123,7 +123,8 @@ std::string shipped_data_dir() {
     return QPT_SOURCE_DATA_DIR;
 }
 
-bool parse_drive_spec(std::string_view spec, std::array<std::string, 26>& roots, std::string& error) {
+bool parse_drive_spec(std::string_view spec, std::array<std::string, 26>& roots, std::string& error,
+                      bool must_exist) {
     error.clear();
     size_t i = 0;
     while (i < spec.size()) {
@@ -133,7 +134,7 @@ bool parse_drive_spec(std::string_view spec, std::array<std::string, 26>& roots,
         i = j + 1;
         if (entry.empty()) continue;
         // A wrong entry maps nothing; the first one is the one named.
-        const char* why = read_drive_entry(entry, roots);
+        const char* why = read_drive_entry(entry, roots, must_exist);
         if (why && error.empty()) error = "QPT_DRIVES: \"" + entry + "\": " + why;
     }
     return error.empty();
@@ -142,7 +143,7 @@ bool parse_drive_spec(std::string_view spec, std::array<std::string, 26>& roots,
 void init_drives(const std::string& drive_spec, const std::string& host_cwd) {
     std::array<std::string, 26> roots;
     std::string error;
-    parse_drive_spec(drive_spec, roots, error);
+    parse_drive_spec(drive_spec, roots, error, false);
     init_drives(roots, host_cwd);
 }
 

@@ -127,14 +127,13 @@ TEST(DriveSpec, WrongEntriesAreNamed) {
 namespace {
 
 // The layer maps what the QPT_DRIVES reader accepts and nothing else: a
-// relative directory is not taken against the process's directory, and a
-// missing one is not mapped.
+// relative directory is not taken against the process's directory.
 TEST_F(Drives, WrongEntriesMapNoDrive) {
     ASSERT_EQ(::chdir(tmp.path().c_str()), 0);
-    dos::init_drives("D=" + tmp / "proj" + ";E=proj;F=" + tmp / "none" + ";G", tmp / "proj/Work");
+    dos::init_drives("D=" + tmp / "proj" + ";E=proj;F;7=" + tmp / "proj", tmp / "proj/Work");
     EXPECT_TRUE(dos::drive_mapped(3));
     EXPECT_EQ(dos::get_cwd(), "D:\\WORK");
-    for (int drive : {4, 5, 6}) EXPECT_FALSE(dos::drive_mapped(drive)) << drive;
+    for (int drive : {4, 5}) EXPECT_FALSE(dos::drive_mapped(drive)) << drive;
     EXPECT_EQ(dos::drive_root(4), "");
 }
 

@@ -21,8 +21,8 @@ std::vector<std::string> entries(const std::string& dir) {
 
 TEST(Rewrite, ReplacesTheContentKeepingPermissionsAndLinks) {
     TempDir tmp;
-    testutil::write_file(tmp / "c/DATA/TARGET.DBF", "old content");
     dos::init_drives("C=" + tmp / "c", tmp.path());
+    testutil::write_file(tmp / "c/DATA/TARGET.DBF", "old content");
     ::chmod((tmp / "c/DATA/TARGET.DBF").c_str(), 0604);
     ASSERT_EQ(::symlink((tmp / "c/DATA/TARGET.DBF").c_str(), (tmp / "c/LINK.DBF").c_str()), 0);
 

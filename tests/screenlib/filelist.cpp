@@ -66,7 +66,6 @@ protected:
         kit::kit_test_start("");
         scr::reset_library();
         dos::reset_critical_state();
-        testutil::make_dirs(tmp / "d");
         dos::init_drives("D=" + tmp / "d", tmp / "d");
     }
     void TearDown() override {
