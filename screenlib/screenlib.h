@@ -15,6 +15,7 @@
 #include "screenlib/keyline.h"
 #include "screenlib/keyroutines.h"
 #include "screenlib/lang.h"
+#include "screenlib/libsettings.h"
 #include "screenlib/listpage.h"
 #include "screenlib/messages.h"
 #include "screenlib/paths.h"
