@@ -12,7 +12,7 @@
 #include "screenlib/messages.h"
 #include "screenlib/screencache.h"
 #include "screenlib/screenrun.h"
-#include "screenlib/selector.h"
+#include "screenlib/selectorstate.h"
 #include "screenlib/viewer.h"
 
 namespace scr {
