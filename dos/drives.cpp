@@ -12,7 +12,7 @@
 
 #include "common/program_exit.h"
 #include "common/settings.h"
-#include "dos/critical.h"
+#include "dos/diskerrorsetting.h"
 #include "dos/names.h"
 
 namespace dos {

@@ -9,7 +9,7 @@
 #endif
 
 #include "dos/readahead.h"
-#include "savlint/checker.h"
+#include "savlint/records.h"
 
 namespace slv {
 namespace {
