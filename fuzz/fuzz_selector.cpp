@@ -41,14 +41,14 @@ struct Entry {
     Kind kind;
 };
 const Entry kEntries[] = {
-    {"A.DBF", file},       {"b.dbf", file},        {"C.Dbf", file},     {"D.SLV", file},
-    {"E", file},           {"long-name.dbf", file}, {"TOOLONGNAME.DBF", file}, {"F.DBF", fifo},
-    {"G.DBF", dangling},   {"H.DBF", outside},     {"I.DBF", inside},   {"J.DBF", directory},
-    {"K.DBF", file},       {"k.dbf", file},        {"OUT", outside},    {"Z.SLV", file},
+    {"A.DBF", file},     {"b.dbf", file},         {"C.Dbf", file},           {"D.SLV", file},
+    {"E", file},         {"long-name.dbf", file}, {"TOOLONGNAME.DBF", file}, {"F.DBF", fifo},
+    {"G.DBF", dangling}, {"H.DBF", outside},      {"I.DBF", inside},         {"J.DBF", directory},
+    {"K.DBF", file},     {"k.dbf", file},         {"OUT", outside},          {"Z.SLV", file},
 };
 
 std::string root_of_c() {
-    static const std::string root = dos::drive_root(2);   // the shipped drive C, as the workspace set it up
+    static const std::string root = dos::drive_root(2);  // the shipped drive C, as the workspace set it up
     return root;
 }
 
@@ -73,7 +73,9 @@ void make_tree(qfuzz::Choices& c, const std::string& ws) {
             case fifo: ::mkfifo(at.c_str(), 0644); break;
             case directory: fs::create_directories(at, ignored); break;
             case dangling: ::symlink("NOWHERE.DBF", at.c_str()); break;
-            case outside: ::symlink((ws + (kEntries[k].name[0] == 'O' ? "/out/DIR" : "/out/O.DBF")).c_str(), at.c_str()); break;
+            case outside:
+                ::symlink((ws + (kEntries[k].name[0] == 'O' ? "/out/DIR" : "/out/O.DBF")).c_str(), at.c_str());
+                break;
             case inside: ::symlink("A.DBF", at.c_str()); break;
             }
         }
@@ -81,12 +83,64 @@ void make_tree(qfuzz::Choices& c, const std::string& ws) {
 }
 
 const char* const kKeys[] = {
-    "Up", "Down", "Down", "Left", "Right", "Right", "Tab", "ShiftTab", "Enter", "Enter", "Enter", "CtrlEnter",
-    "PgUp", "PgDn", "PgDn", "Home", "End", "F1", "F2", "F2", "F5", "F6", "F10", "F10", "F10", "Esc",
-    "\"Y\"", "\"N\"", "Backspace", "Del", "AltH", "AltK", "\"D\"", "\"D\"", "\"R\"", "\"S\"", "\"S\"",
-    "\"D:\\P1\"", "\"D:\\p2\"", "\"D:\\*\"", "\"D:\\P*\"", "\"D:\\\"", "\"D:\"", "\"D:\\MIXED\"",
-    "\"D:\\LONGDIRNAME\"", "\"D:\\P1\\SUB\"", "\"..\"", "\"D:\\A.B\"", "\"C:\\\"", "\"D:\\OUT\"",
-    "\"*.DBF\"", "\"*.*\"", "\"?.DBF\"", "\"A*\"", "\"*.SLV\"", "\"B.DBF\"", "\"K.DBF\"", "\"*.dbf\"",
+    "Up",
+    "Down",
+    "Down",
+    "Left",
+    "Right",
+    "Right",
+    "Tab",
+    "ShiftTab",
+    "Enter",
+    "Enter",
+    "Enter",
+    "CtrlEnter",
+    "PgUp",
+    "PgDn",
+    "PgDn",
+    "Home",
+    "End",
+    "F1",
+    "F2",
+    "F2",
+    "F5",
+    "F6",
+    "F10",
+    "F10",
+    "F10",
+    "Esc",
+    "\"Y\"",
+    "\"N\"",
+    "Backspace",
+    "Del",
+    "AltH",
+    "AltK",
+    "\"D\"",
+    "\"D\"",
+    "\"R\"",
+    "\"S\"",
+    "\"S\"",
+    "\"D:\\P1\"",
+    "\"D:\\p2\"",
+    "\"D:\\*\"",
+    "\"D:\\P*\"",
+    "\"D:\\\"",
+    "\"D:\"",
+    "\"D:\\MIXED\"",
+    "\"D:\\LONGDIRNAME\"",
+    "\"D:\\P1\\SUB\"",
+    "\"..\"",
+    "\"D:\\A.B\"",
+    "\"C:\\\"",
+    "\"D:\\OUT\"",
+    "\"*.DBF\"",
+    "\"*.*\"",
+    "\"?.DBF\"",
+    "\"A*\"",
+    "\"*.SLV\"",
+    "\"B.DBF\"",
+    "\"K.DBF\"",
+    "\"*.dbf\"",
 };
 
 // The fuzzed keys, then enough Esc (and Y to the questions) to leave.
@@ -153,7 +207,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const char* const extensions[] = {"DBF", "DBF", "SLV", "", nullptr, "dbf"};
     const char* const paths[] = {"D:\\", ".", "D:\\P1\\", "", "D:\\P*", "D:\\MIXED"};
-    const char* const titles[] = {"Select files to be plotted", nullptr, "", "A title wider than the list page's border, "
+    const char* const titles[] = {"Select files to be plotted", nullptr, "",
+                                  "A title wider than the list page's border, "
                                   "which is cut to seventy-eight characters there"};
     const int maxima[] = {-1, -1, 0, 1, 2, 5};
     const char* ext = extensions[c.below(std::size(extensions))];
@@ -162,7 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int name_first = c.in(-1, 9), name_count = c.in(-1, 9), ext_first = c.in(-1, 4), ext_count = c.in(-1, 4);
     const int max_selected = maxima[c.below(std::size(maxima))];
     const int flags = static_cast<int>(c.below(4));
-    const unsigned start = c.below(3);   // 1: start from D:\P1's files, 2: from the root's, all selected
+    const unsigned start = c.below(3);  // 1: start from D:\P1's files, 2: from the root's, all selected
     const std::string keys = key_script(c);
 
     dos::init_drives("C=" + c_root + ";D=" + ws + "/t", ws + "/t");

@@ -40,8 +40,8 @@ TEST(ScreenLog, RowsThatLookLikeHeadersStayRows) {
 TEST(ScreenLog, HeadersWithoutTheirWholeScreenAreNotScreens) {
     const std::string whole = kit::format_snapshot(screen_with({{1, "x"}}), 1, 437);
     const std::string cases[] = {
-        whole.substr(0, whole.size() / 2),                      // cut short
-        "== screen 1 cursor 0,0 == more\n" + whole.substr(whole.find('\n') + 1),   // not the header's form
+        whole.substr(0, whole.size() / 2),                                        // cut short
+        "== screen 1 cursor 0,0 == more\n" + whole.substr(whole.find('\n') + 1),  // not the header's form
         "== screen 01 cursor 0,0 ==\n" + whole.substr(whole.find('\n') + 1),
     };
     for (const std::string& log : cases) {
@@ -62,9 +62,8 @@ TEST(ScreenLog, WholeRowsAndScreensAreCompared) {
               "           ^ column 1\n");
     EXPECT_NE(screenlog::row_diff("4 Lines x", "4 Lines"), "");
 
-    const screenlog::Screen shot = screenlog::parse(kit::format_snapshot(screen_with({{0, "Top"}, {2, "Third"}}), 1, 437))
-                                       .screens()
-                                       .at(0);
+    const screenlog::Screen shot =
+        screenlog::parse(kit::format_snapshot(screen_with({{0, "Top"}, {2, "Third"}}), 1, 437)).screens().at(0);
     EXPECT_EQ(screenlog::screen_diff(shot.text(), "Top\n\nThird\n"), "");
     EXPECT_SCREEN(shot, "Top\n\nThird");
     EXPECT_ROW(shot.rows[2], "Third");
