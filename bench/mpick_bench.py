@@ -1,18 +1,22 @@
 #!/usr/bin/env python3
 """Times mpick's module scan against find on a generated project tree.
 
-  bench/mpick_bench.py [--dirs 10000] [--bin build/bin/mpick] [--repeat 3] [--keep]
+  bench/mpick_bench.py [--dirs 10000] [--bin build/bin/mpick] [--repeat 7] [--keep]
 
 Generates a project of DIRS directories: loops L1.., PCUs P01.. in each, and
 module directories in each PCU holding one module file (21401.MHD) and four
 drawings (2140101A.DBF ...). Runs mpick on the headless backend with the key
 script "Esc" (the scan, the first screen, the end) and standard output to
-/dev/null, and `find -iname '*.mhd'` on the same tree, in the same run; prints
-the best of REPEAT runs of each and their ratio.
+/dev/null, and `find -iname '*.mhd'` on the same tree, in the same run: in
+each of REPEAT rounds the two take turns, the one to go first alternating,
+so that a change in the machine's load falls on both. Prints the median of
+the rounds' ratios (with the lowest and highest), the median times and the
+load average before and after.
 """
 import argparse
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -50,22 +54,21 @@ def generate(root, dirs):
     return made, modules
 
 
-def best_of(repeat, argv, **kw):
-    best = None
-    result = None
-    for _ in range(repeat):
-        t = time.perf_counter()
-        result = subprocess.run(argv, **kw)
-        t = time.perf_counter() - t
-        best = t if best is None or t < best else best
-    return best, result
+def timed(argv, **kw):
+    t = time.perf_counter()
+    result = subprocess.run(argv, **kw)
+    return time.perf_counter() - t, result
+
+
+def load():
+    return "%.2f %.2f %.2f" % os.getloadavg()
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--dirs", type=int, default=10000)
     ap.add_argument("--bin", default=os.path.join(HERE, "..", "build", "bin", "mpick"))
-    ap.add_argument("--repeat", type=int, default=3)
+    ap.add_argument("--repeat", type=int, default=7)
     ap.add_argument("--keep", action="store_true")
     args = ap.parse_args()
 
@@ -82,15 +85,25 @@ def main():
         devnull = subprocess.DEVNULL
         # Warm the directory cache.
         subprocess.run(["find", proj], stdout=devnull)
-        t_find, r = best_of(args.repeat, ["find", proj, "-iname", "*.mhd"], stdout=devnull)
-        t_mpick, r = best_of(args.repeat, [os.path.abspath(args.bin)], cwd=proj, env=env,
-                             stdin=devnull, stdout=devnull, stderr=devnull)
-        if r.returncode != 255:
-            sys.exit("mpick ended with %d, not 255 (Esc)" % r.returncode)
+        load_before = load()
+        runs = [("find", ["find", proj, "-iname", "*.mhd"], dict(stdout=devnull)),
+                ("mpick", [os.path.abspath(args.bin)],
+                 dict(cwd=proj, env=env, stdin=devnull, stdout=devnull, stderr=devnull))]
+        times = {"find": [], "mpick": []}
+        ratios = []
+        for k in range(args.repeat):
+            for name, argv, kw in (runs if k % 2 == 0 else runs[::-1]):
+                t, r = timed(argv, **kw)
+                if name == "mpick" and r.returncode != 255:
+                    sys.exit("mpick ended with %d, not 255 (Esc)" % r.returncode)
+                times[name].append(t)
+            ratios.append(times["mpick"][-1] / times["find"][-1])
         print("tree:   %d directories, %d module files, %d drawings" % (made + 1, modules, 4 * modules))
-        print("find:   %.3f s" % t_find)
-        print("mpick:  %.3f s" % t_mpick)
-        print("mpick / find = %.2f" % (t_mpick / t_find))
+        print("load average %s before, %s after (%d processors)" % (load_before, load(), os.cpu_count()))
+        print("mpick / find = %.2f (%.2f to %.2f over %d rounds)"
+              % (statistics.median(ratios), min(ratios), max(ratios), args.repeat))
+        print("medians: mpick %.3f s, find %.3f s"
+              % (statistics.median(times["mpick"]), statistics.median(times["find"])))
     finally:
         if args.keep:
             print("tree kept in", work)

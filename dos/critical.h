@@ -27,6 +27,8 @@
 #include <functional>
 #include <string>
 
+#include "dos/diskerrorsetting.h"
+
 namespace dos {
 
 // Flags of the device error word's high byte.
@@ -109,9 +111,8 @@ struct DiskErrorInjection {
 bool parse_disk_error_injection(const std::string& text, DiskErrorInjection& out, std::string& message);
 void inject_disk_errors(const DiskErrorInjection& injection);
 
-// Reads QPT_INJECT_DISK_ERROR when the layer starts; a malformed value is
-// refused on standard error and ends the program with exit code 1.
-void init_disk_errors_from_environment();
+// init_disk_errors_from_environment (diskerrorsetting.h) reads the setting
+// into the injection when the layer starts.
 
 // Test seam: called before each host call of a directory read ("opendir",
 // "readdir", "stat") with its host path; a non-zero result makes that call

@@ -6,19 +6,33 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <ctime>
 #include <unistd.h>
+#include <unordered_map>
 
 #include "common/program_exit.h"
 #include "common/settings.h"
-#include "dos/critical.h"
+#include "dos/diskerrorsetting.h"
 #include "dos/names.h"
 
 namespace dos {
 namespace {
 
+// The valid 8.3 names of one directory by their upper-case form, each with
+// the entry a case-blind search finds (the first in byte order), and the
+// directory's identity and change times when it was read.
+struct Listing {
+    std::string dir;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec changed{}, modified{};
+    std::unordered_map<std::string, std::string> by_upper;
+};
+
 struct Layer {
     DriveState state;
     std::array<std::string, 26> cwd_host;   // host path of each drive's current directory
+    Listing listing;                        // the last directory read whole; empty dir: none
 };
 
 Layer& layer() {
@@ -78,6 +92,22 @@ bool sync_host_cwd(Layer& l) {
     return !host.empty() && ::chdir(host.c_str()) == 0;
 }
 
+// Maps one LETTER=DIRECTORY entry; what is wrong with it, or nullptr.
+const char* read_drive_entry(const std::string& entry, std::array<std::string, 26>& roots, bool must_exist) {
+    size_t eq = entry.find('=');
+    if (eq == std::string::npos) return "no '=' (entries are LETTER=DIRECTORY, separated by ';')";
+    char letter = eq == 1 ? to_upper(entry.substr(0, 1))[0] : '\0';
+    if (letter < 'A' || letter > 'Z') return "the drive must be one letter A to Z";
+    std::string dir = entry.substr(eq + 1);
+    if (dir.empty()) return "no directory";
+    if (dir[0] != '/') return "the directory must be an absolute path";
+    if (must_exist && !is_dir(dir)) return "no such directory";
+    std::string root = real_or_given(dir);
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    roots[letter - 'A'] = root;
+    return nullptr;
+}
+
 }  // namespace
 
 std::string shipped_data_dir() {
@@ -93,7 +123,9 @@ std::string shipped_data_dir() {
     return QPT_SOURCE_DATA_DIR;
 }
 
-bool parse_drive_spec(std::string_view spec, std::array<std::string, 26>& roots, std::string& error) {
+bool parse_drive_spec(std::string_view spec, std::array<std::string, 26>& roots, std::string& error,
+                      bool must_exist) {
+    error.clear();
     size_t i = 0;
     while (i < spec.size()) {
         size_t j = spec.find(';', i);
@@ -101,41 +133,24 @@ bool parse_drive_spec(std::string_view spec, std::array<std::string, 26>& roots,
         std::string entry(spec.substr(i, j - i));
         i = j + 1;
         if (entry.empty()) continue;
-        size_t eq = entry.find('=');
-        auto wrong = [&](const char* why) {
-            error = "QPT_DRIVES: \"" + entry + "\": " + why;
-            return false;
-        };
-        if (eq == std::string::npos) return wrong("no '=' (entries are LETTER=DIRECTORY, separated by ';')");
-        char letter = eq == 1 ? to_upper(entry.substr(0, 1))[0] : '\0';
-        if (letter < 'A' || letter > 'Z') return wrong("the drive must be one letter A to Z");
-        std::string dir = entry.substr(eq + 1);
-        if (dir.empty()) return wrong("no directory");
-        if (dir[0] != '/') return wrong("the directory must be an absolute path");
-        if (!is_dir(dir)) return wrong("no such directory");
-        std::string root = real_or_given(dir);
-        while (root.size() > 1 && root.back() == '/') root.pop_back();
-        roots[letter - 'A'] = root;
+        // A wrong entry maps nothing; the first one is the one named.
+        const char* why = read_drive_entry(entry, roots, must_exist);
+        if (why && error.empty()) error = "QPT_DRIVES: \"" + entry + "\": " + why;
     }
-    return true;
+    return error.empty();
 }
 
 void init_drives(const std::string& drive_spec, const std::string& host_cwd) {
+    std::array<std::string, 26> roots;
+    std::string error;
+    parse_drive_spec(drive_spec, roots, error, false);
+    init_drives(roots, host_cwd);
+}
+
+void init_drives(const std::array<std::string, 26>& roots, const std::string& host_cwd) {
     Layer& l = layer();
     l = Layer{};
-    size_t i = 0;
-    while (i < drive_spec.size()) {
-        size_t j = drive_spec.find(';', i);
-        if (j == std::string::npos) j = drive_spec.size();
-        std::string entry = drive_spec.substr(i, j - i);
-        i = j + 1;
-        if (entry.size() < 3 || entry[1] != '=') continue;
-        char letter = to_upper(entry.substr(0, 1))[0];
-        if (letter < 'A' || letter > 'Z') continue;
-        std::string root = real_or_given(entry.substr(2));
-        while (root.size() > 1 && root.back() == '/') root.pop_back();
-        l.state.root[letter - 'A'] = root;
-    }
+    l.state.root = roots;
     if (l.state.root[2].empty()) l.state.root[2] = real_or_given(shipped_data_dir());
 
     // The start directory: below the mapped root that holds it through 8.3
@@ -181,7 +196,7 @@ void init_drives_from_environment() {
     }
     char buf[PATH_MAX];
     std::string cwd = ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string("/");
-    init_drives(qpt::settings().drives, cwd);
+    init_drives(roots, cwd);
     init_disk_errors_from_environment();
 }
 
@@ -253,6 +268,34 @@ std::string format_path(const DosPath& path) {
     return out;
 }
 
+namespace {
+
+bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// The first matching valid 8.3 entry in byte order, read from the directory.
+std::string scan_for_entry(DIR* dir, std::string_view name) {
+    std::string best;
+    while (struct dirent* e = ::readdir(dir)) {
+        std::string_view entry(e->d_name);
+        if (!is_valid_83(entry) || !equal_nocase(entry, name)) continue;
+        if (best.empty() || entry < best) best = std::string(entry);
+    }
+    return best;
+}
+
+// A listing can stand for the directory while its change time stays what it
+// was when it was read, provided that any later change must give another
+// time: the time was taken before the clock read at the start (a change in
+// the same clock tick could keep it), and it has a fine grain (a filesystem
+// that keeps whole seconds or hundredths could keep it too).
+bool settled(const struct stat& st, const timespec& before) {
+    const timespec& c = st.st_ctim;
+    const bool earlier = c.tv_sec < before.tv_sec || (c.tv_sec == before.tv_sec && c.tv_nsec < before.tv_nsec);
+    return earlier && c.tv_nsec % 1000 != 0;
+}
+
+}  // namespace
+
 std::string find_host_entry(const std::string& host_dir, std::string_view name) {
     if (!is_valid_83(name)) return {};
     struct stat st;
@@ -260,16 +303,41 @@ std::string find_host_entry(const std::string& host_dir, std::string_view name) 
     if (::lstat(join(host_dir, exact).c_str(), &st) == 0) return exact;
     std::string upper = to_upper(name);
     if (upper != exact && ::lstat(join(host_dir, upper).c_str(), &st) == 0) return upper;
+
+    // A case-blind search reads the directory whole; a name that is not
+    // there (the common case) would read it again for every lookup, so the
+    // last listing is kept while the directory provably has not changed.
+    Listing& cache = layer().listing;
+    timespec before{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &before);
+    const bool known = ::stat(host_dir.c_str(), &st) == 0;
+    if (known && !cache.dir.empty() && cache.dir == host_dir && cache.dev == st.st_dev && cache.ino == st.st_ino &&
+        same_time(cache.changed, st.st_ctim) && same_time(cache.modified, st.st_mtim)) {
+        auto it = cache.by_upper.find(upper);
+        return it == cache.by_upper.end() ? std::string() : it->second;
+    }
     DIR* dir = ::opendir(host_dir.c_str());
     if (!dir) return {};
-    std::string best;
+    if (!known || !settled(st, before)) {
+        std::string best = scan_for_entry(dir, name);
+        ::closedir(dir);
+        return best;
+    }
+    cache = Listing{};
     while (struct dirent* e = ::readdir(dir)) {
         std::string_view entry(e->d_name);
-        if (!is_valid_83(entry) || !equal_nocase(entry, name)) continue;
-        if (best.empty() || entry < best) best = std::string(entry);
+        if (!is_valid_83(entry)) continue;
+        auto [it, added] = cache.by_upper.try_emplace(to_upper(entry), entry);
+        if (!added && entry < it->second) it->second = std::string(entry);
     }
     ::closedir(dir);
-    return best;
+    cache.dir = host_dir;
+    cache.dev = st.st_dev;
+    cache.ino = st.st_ino;
+    cache.changed = st.st_ctim;
+    cache.modified = st.st_mtim;
+    auto it = cache.by_upper.find(upper);
+    return it == cache.by_upper.end() ? std::string() : it->second;
 }
 
 bool resolve(const DosPath& path, std::string& host, bool for_create) {

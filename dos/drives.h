@@ -30,13 +30,20 @@ struct DriveState {
 
 // Reads a QPT_DRIVES value into the roots by drive number. Entries are
 // separated by ';' (empty ones are skipped); each is a letter A to Z (any
-// case), '=' and the absolute path of an existing directory. false and a
-// message naming the first wrong entry when one is wrong.
-bool parse_drive_spec(std::string_view spec, std::array<std::string, 26>& roots, std::string& error);
+// case), '=' and the absolute path of an existing directory (of a directory
+// that may not exist yet when must_exist is false). A wrong entry maps
+// nothing; false and a message naming the first wrong entry when there is
+// one. The one reader of the value: the layer maps what it returns.
+bool parse_drive_spec(std::string_view spec, std::array<std::string, 26>& roots, std::string& error,
+                      bool must_exist = true);
 
-// Sets the layer up from the settings and the host working directory. Runs on
-// first use by itself; tests call it to start from a fresh state. A wrong
-// entry is skipped here; init_drives_from_environment refuses it.
+// Sets the layer up from the roots by drive number (empty: not mapped) and
+// the host working directory. Runs on first use by itself; tests call it to
+// start from a fresh state. The form with a QPT_DRIVES value maps what
+// parse_drive_spec returns, its wrong entries skipped, and lets a test name
+// directories it makes afterwards; init_drives_from_environment refuses
+// every wrong entry, a missing directory too.
+void init_drives(const std::array<std::string, 26>& roots, const std::string& host_cwd);
 void init_drives(const std::string& drive_spec, const std::string& host_cwd);
 // From QPT_DRIVES and the working directory. A wrong QPT_DRIVES is written
 // to standard error ("QPT_DRIVES: ...") and ends the program with 1: every

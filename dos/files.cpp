@@ -9,6 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/signals.h"
 #include "dos/binfile.h"
 #include "dos/drives.h"
@@ -51,6 +55,26 @@ int refill(TextCookie& t) {
     return n > 0 || t.pending_cr ? 1 : 0;
 }
 
+// Copies the bytes before the first CR of src[0, span) to dst; their count
+// (span when there is no CR). Whole 16-byte stretches go at once; bytes
+// past the CR may be copied too, inside dst's span, for the caller to write
+// over.
+size_t copy_to_cr(char* dst, const char* src, size_t span) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; i + 16 <= span; i += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), b);
+        if (const int at = _mm_movemask_epi8(_mm_cmpeq_epi8(b, cr))) return i + static_cast<size_t>(__builtin_ctz(at));
+    }
+#endif
+    const char* found = static_cast<const char*>(std::memchr(src + i, '\r', span - i));
+    const size_t run = found ? static_cast<size_t>(found - src) : span;
+    std::memcpy(dst + i, src + i, run - i);
+    return run;
+}
+
 // Translates raw bytes straight into the stream's buffer: a CR before an LF
 // is dropped, any other CR kept.
 ssize_t text_read(void* c, char* buf, size_t size) {
@@ -66,26 +90,53 @@ ssize_t text_read(void* c, char* buf, size_t size) {
                 if (t->raw_pos == t->raw_end || t->raw[t->raw_pos] != '\n') buf[n++] = '\r';
             }
         }
+        // Locals: the stores into buf could otherwise be taken to change *t.
         const char* raw = t->raw.data();
-        while (t->raw_pos < t->raw_end && n < size) {
-            const char* p = raw + t->raw_pos;
-            const size_t span = std::min(t->raw_end - t->raw_pos, size - n);
-            const char* cr = static_cast<const char*>(std::memchr(p, '\r', span));
-            const size_t run = cr ? static_cast<size_t>(cr - p) : span;
-            std::memcpy(buf + n, p, run);
+        size_t pos = t->raw_pos;
+        const size_t end = t->raw_end;
+#if defined(__SSE2__)
+        // Whole 16-byte stretches while both sides have room, each CR LF
+        // becoming its LF on the way; any other CR, and the last bytes, go
+        // the way below.
+        {
+            const __m128i cr = _mm_set1_epi8('\r');
+            while (end - pos >= 16 && size - n >= 16) {
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + pos));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(buf + n), b);
+                const int at = _mm_movemask_epi8(_mm_cmpeq_epi8(b, cr));
+                if (at == 0) {
+                    pos += 16;
+                    n += 16;
+                    continue;
+                }
+                const size_t k = static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(at)));
+                if (pos + k + 1 >= end || raw[pos + k + 1] != '\n') {
+                    pos += k;
+                    n += k;
+                    break;
+                }
+                pos += k + 1;   // the CR dropped; its LF is the next byte
+                n += k;
+            }
+        }
+#endif
+        while (pos < end && n < size) {
+            const size_t span = std::min(end - pos, size - n);
+            const size_t run = copy_to_cr(buf + n, raw + pos, span);
             n += run;
-            t->raw_pos += run;
-            if (!cr) continue;
-            ++t->raw_pos;   // past the CR
-            if (t->raw_pos == t->raw_end) {
+            pos += run;
+            if (run == span) continue;
+            ++pos;   // past the CR
+            if (pos == end) {
                 if (t->at_ctrl_z)
                     buf[n++] = '\r';   // the last byte of the text
                 else
                     t->pending_cr = true;
-            } else if (raw[t->raw_pos] != '\n') {
+            } else if (raw[pos] != '\n') {
                 buf[n++] = '\r';
             }
         }
+        t->raw_pos = pos;
     }
     t->text_pos += static_cast<off64_t>(n);
     return static_cast<ssize_t>(n);

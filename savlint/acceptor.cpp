@@ -9,7 +9,7 @@
 #endif
 
 #include "dos/readahead.h"
-#include "savlint/checker.h"
+#include "savlint/records.h"
 
 namespace slv {
 namespace {
@@ -31,25 +31,30 @@ struct Masks {
 // QPT_SCALAR_CLASSIFY defined, the scalar road below.
 // Classifies 16-byte stretches from p until one holds a line feed or the
 // window is done; the masks of the stretches not reached stay empty.
-Masks classify(const char* p) {
+[[gnu::always_inline]] inline Masks classify(const char* p) {
     const __m128i lf = _mm_set1_epi8('\n'), semi = _mm_set1_epi8(';'), comma = _mm_set1_epi8(',');
     const __m128i quote = _mm_set1_epi8('"'), blank = _mm_set1_epi8(' '), apostrophe = _mm_set1_epi8('\'');
     const __m128i backslash = _mm_set1_epi8('\\'), last_control = _mm_set1_epi8(0x1f);
-    auto bits = [](__m128i v, int at) { return uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(v))} << at; };
     Masks m;
-    for (int at = 0; at < kWindow && m.lf == 0; at += 16) {
+    // One stretch at a time, each with its own constant shift; true when it
+    // held a line feed.
+    auto stretch = [&](const int at) {
+        auto bits = [at](__m128i v) { return uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(v))} << at; };
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
         const __m128i is_lf = _mm_cmpeq_epi8(b, lf);
         const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(b, last_control), last_control);
         const __m128i stop = _mm_or_si128(_mm_andnot_si128(is_lf, control),
                                           _mm_or_si128(_mm_cmpeq_epi8(b, apostrophe), _mm_cmpeq_epi8(b, backslash)));
-        m.lf |= bits(is_lf, at);
-        m.semi |= bits(_mm_cmpeq_epi8(b, semi), at);
-        m.comma |= bits(_mm_cmpeq_epi8(b, comma), at);
-        m.quote |= bits(_mm_cmpeq_epi8(b, quote), at);
-        m.blank |= bits(_mm_cmpeq_epi8(b, blank), at);
-        m.stop |= bits(stop, at);
-    }
+        m.lf |= bits(is_lf);
+        m.semi |= bits(_mm_cmpeq_epi8(b, semi));
+        m.comma |= bits(_mm_cmpeq_epi8(b, comma));
+        m.quote |= bits(_mm_cmpeq_epi8(b, quote));
+        m.blank |= bits(_mm_cmpeq_epi8(b, blank));
+        m.stop |= bits(stop);
+        return m.lf != 0;
+    };
+    static_assert(kWindow == 64);
+    if (!stretch(0) && !stretch(16) && !stretch(32)) stretch(48);
     return m;
 }
 #else
@@ -153,28 +158,47 @@ struct Tables {
 
 const Tables kTables;
 
-// A plain decimal of at most four digits after an optional sign, converted a
-// word at a time; false for any other text.
+// A plain decimal of at most four digits after an optional sign; false for
+// any other text.
 [[gnu::always_inline]] inline bool small_decimal(const char* p, int n, int& value) {
     bool negative = false;
-    if (n > 0 && (*p == '-' || *p == '+')) {
+    if (n > 0 && static_cast<unsigned char>(*p) < '0') {  // digits come first nearly always
+        if (*p != '-' && *p != '+') return false;
         negative = *p == '-';
         ++p;
         --n;
     }
-    if (n < 1 || n > 4) return false;
-    constexpr uint64_t ones = 0x0101010101010101ull;
-    const uint64_t mask = low_bytes(n);
-    const uint64_t w = load_word(p) & mask;
-    // Every byte '0'..'9': its high nibble 3, and adding 6 keeps it 3.
-    if ((w & 0xF0F0F0F0F0F0F0F0ull) != (0x30 * ones & mask) ||
-        ((w + 0x06 * ones) & 0xF0F0F0F0F0F0F0F0ull & mask) != (0x30 * ones & mask))
-        return false;
-    // The digits, the first the most significant, at the top of four bytes.
-    uint32_t d = static_cast<uint32_t>((w - 0x30 * ones) & mask) << (8 * (4 - n));
-    d = (d * 10 + (d >> 8)) & 0x00FF00FF;
-    const int v = static_cast<int>((d * 100 + (d >> 16)) & 0xFFFF);
-    value = negative ? -v : v;
+    // Digit by digit, unrolled: a number here is one to four digits.
+    auto digit = [p](int i) { return static_cast<unsigned>(static_cast<unsigned char>(p[i])) - unsigned{'0'}; };
+    unsigned v = 0;
+    switch (n) {
+    case 4: {
+        const unsigned d = digit(n - 4);
+        if (d > 9) return false;
+        v = d;
+    }
+        [[fallthrough]];
+    case 3: {
+        const unsigned d = digit(n - 3);
+        if (d > 9) return false;
+        v = v * 10 + d;
+    }
+        [[fallthrough]];
+    case 2: {
+        const unsigned d = digit(n - 2);
+        if (d > 9) return false;
+        v = v * 10 + d;
+    }
+        [[fallthrough]];
+    case 1: {
+        const unsigned d = digit(n - 1);
+        if (d > 9) return false;
+        v = v * 10 + d;
+        break;
+    }
+    default: return false;
+    }
+    value = negative ? -static_cast<int>(v) : static_cast<int>(v);
     return true;
 }
 
@@ -186,7 +210,7 @@ struct Line {
     int end = 0;  // position of the line feed
     char pad[kWindow + kSlack];
 
-    bool load(const char* at, size_t avail) {
+    [[gnu::always_inline]] bool load(const char* at, size_t avail) {
         if (avail >= kWindow + kSlack) {
             text = at;
         } else {
@@ -221,24 +245,29 @@ struct Gathered {
 };
 
 // A field proven valid against its rule, and what the checker asks of it.
+// Bare: the caller knows the value holds no blank.
+template <bool Bare = false>
 [[gnu::always_inline]] inline bool take_field(const Line& line, FieldText v, int index, const PlainRules& rules,
                                               const Tables& t, Gathered& g) {
     const PlainFieldRule& rule = rules.field[g.kind][index];
     const int length = v.end - v.begin;
     if (!v.quoted && length == 0) return !rule.required && index + 1 < g.count;  // blank: the default
-    if (rule.number) {
+    if (index >= 1 && index <= 3) {  // the numbers
         int value;
         if (v.quoted || !small_decimal(line.text + v.begin, length, value)) return false;
         if (value > rule.high || value < rule.low) return false;
-        if (index >= 1 && index <= 3) g.numbers[index - 1] = value;
+        g.numbers[index - 1] = value;
         return true;
     }
     if (length > rule.max_len) return false;
     if (index < 4 || (index == 4 && g.letter == 'V')) return true;
     // The checker trims a text's blanks before it looks at it.
-    const uint64_t kept = ~line.m.blank & span(v.begin, v.end);
-    const int from = kept ? first_bit(kept) : v.begin;
-    const int n = kept ? past_last_bit(kept) - from : 0;
+    int from = v.begin, n = length;
+    if (!Bare) {
+        const uint64_t kept = ~line.m.blank & span(v.begin, v.end);
+        from = kept ? first_bit(kept) : v.begin;
+        n = kept ? past_last_bit(kept) - from : 0;
+    }
     const char* const p = line.text + from;
     switch (index) {
     case 4: {
@@ -297,30 +326,40 @@ struct Gathered {
     delims &= delims - 1;
     int bounds[8];  // bounds[i]: the delimiter before field i
     bounds[1] = 1;
-    for (int i = 2; i <= g.count; ++i) {
-        if (delims == 0) return false;
-        bounds[i] = first_bit(delims);
-        delims &= delims - 1;
-    }
-    if (delims != 0) return false;  // more fields than the definition has
+    // A sentinel bit past every delimiter (the ';' is before the line feed,
+    // at 62 at most), put back after each one taken, keeps the scan from
+    // running dry: too few delimiters show as the sentinel taken.
+    constexpr int kSentinel = 63;
+    constexpr uint64_t sentinel = uint64_t{1} << kSentinel;
+    delims |= sentinel;
+    auto split = [&](const int count) {
+        for (int i = 2; i <= count; ++i) {
+            bounds[i] = first_bit(delims);
+            delims = (delims & (delims - 1)) | sentinel;
+        }
+        return bounds[count] != kSentinel && delims == sentinel;
+    };
+    if (!(g.count == 7 ? split(7) : split(g.count))) return false;  // fewer or more fields than the definition has
     const int last = bounds[g.count - 1] + 1;
     if (odd & span(0, last)) return false;
     FieldText tail{last, stop, false};
-    if (odd & span(last, stop)) {
+    const bool quoted = odd & span(last, stop);
+    if (quoted) {
         // A string: its quotes first and last, blanks only inside.
         if (stop - last < 2 ||
             (line.m.quote & span(last, stop)) != ((uint64_t{1} << last) | (uint64_t{1} << (stop - 1))))
             return false;
         tail = {last + 1, stop - 1, true};
     }
-    if (!take_field(line, {0, 1, false}, 0, rules, t, g)) return false;
+    if (!take_field<true>(line, {0, 1, false}, 0, rules, t, g)) return false;
     if (g.letter == 'D') return take_field(line, tail, 1, rules, t, g);
-    return take_field(line, {2, bounds[2], false}, 1, rules, t, g) &&
-           take_field(line, {bounds[2] + 1, bounds[3], false}, 2, rules, t, g) &&
-           take_field(line, {bounds[3] + 1, bounds[4], false}, 3, rules, t, g) &&
-           take_field(line, {bounds[4] + 1, bounds[5], false}, 4, rules, t, g) &&
-           take_field(line, {bounds[5] + 1, bounds[6], false}, 5, rules, t, g) &&
-           take_field(line, tail, 6, rules, t, g);
+    if (!(take_field<true>(line, {2, bounds[2], false}, 1, rules, t, g) &&
+          take_field<true>(line, {bounds[2] + 1, bounds[3], false}, 2, rules, t, g) &&
+          take_field<true>(line, {bounds[3] + 1, bounds[4], false}, 3, rules, t, g) &&
+          take_field<true>(line, {bounds[4] + 1, bounds[5], false}, 4, rules, t, g) &&
+          take_field<true>(line, {bounds[5] + 1, bounds[6], false}, 5, rules, t, g)))
+        return false;
+    return quoted ? take_field(line, tail, 6, rules, t, g) : take_field<true>(line, tail, 6, rules, t, g);
 }
 
 enum class LineResult { FAILED, CONTINUED, ENDED };
@@ -376,6 +415,30 @@ enum class LineResult { FAILED, CONTINUED, ENDED };
     }
 }
 
+// The record's lines walked field by field, from its first line (loaded in
+// line) on: true with pos and lines past the record, false with them where
+// they were. Apart from the straight reading, so that the common road keeps
+// its registers to itself.
+[[gnu::noinline]] bool take_record_lines(const char* data, size_t size, size_t& pos, int32_t& lines, Line& line,
+                                         const PlainRules& rules, const Tables& t, Gathered& g) {
+    size_t at = pos;
+    int32_t taken = lines;
+    int field = 0, joined = 0;
+    for (bool first = true;; first = false) {
+        if (!first && (at == size || data[at] == '*' || !line.load(data + at, size - at))) return false;
+        if (line.end + 1 > kRoom - joined) return false;
+        const LineResult r = take_line(line, rules, t, field, joined, g);
+        if (r == LineResult::FAILED) return false;
+        at += static_cast<size_t>(line.end) + 1;
+        ++taken;
+        if (r == LineResult::ENDED) {
+            pos = at;
+            lines = taken;
+            return true;
+        }
+    }
+}
+
 }  // namespace
 
 PlainRules plain_rules(const RecordDefinition (&defs)[3]) {
@@ -392,7 +455,6 @@ PlainRules plain_rules(const RecordDefinition (&defs)[3]) {
             // The checker's own reading: a letter, three numbers, then texts.
             if ((f.type == fb::FB_SHORT) != (i >= 1 && i <= 3)) return PlainRules{};
             r.required = f.flags & fb::FB_REQ;
-            r.number = f.type == fb::FB_SHORT;
             if (f.flags & fb::FB_LOLIM) r.low = f.low.s;
             if (f.flags & fb::FB_HILIM) r.high = f.high.s;
             r.max_len = f.max_len;
@@ -433,46 +495,30 @@ bool accept_plain_record(std::FILE* file, const PlainRules& rules, slv_record& r
         pos += static_cast<size_t>(line.end) + 1;
         ++lines;
     }
-    const size_t record_start = pos;
-    const int32_t lines_before = lines;
     Gathered g;
-    int field = 0, joined = 0;
-    for (bool first = true;; first = false) {
-        if (!first) {
-            if (pos == size || data[pos] == '*' || !line.load(data + pos, size - pos)) break;
-        }
-        if (line.end + 1 > kRoom - joined) break;
-        LineResult r = LineResult::FAILED;
-        if (first && take_simple_line(line, rules, t, g)) {
-            r = LineResult::ENDED;
-        } else {
-            if (first) g = Gathered{};  // what the straight reading gathered
-            r = take_line(line, rules, t, field, joined, g);
-        }
-        if (r == LineResult::FAILED) break;
+    if (line.end + 1 <= kRoom && take_simple_line(line, rules, t, g)) {
         pos += static_cast<size_t>(line.end) + 1;
         ++lines;
-        if (r == LineResult::CONTINUED) continue;
-        // Proven: the record as parse_slv_record leaves a valid one.
-        record.letter = g.letter;
-        record.numbers[0] = static_cast<int16_t>(g.numbers[0]);
-        if (g.letter != 'D') {
-            if (g.letter != 'V') record.option = static_cast<uint16_t>(g.option);
-            record.numbers[1] = static_cast<int16_t>(g.numbers[1]);
-            record.numbers[2] = static_cast<int16_t>(g.numbers[2]);
-            std::memcpy(record.model, g.model, sizeof record.model);
-            record.subset = t.subset[g.model_row];
-            record.name_first = g.name_first;
-        }
-        dos::consume_input(file, pos);
-        fbs.fb_line_no += lines;
-        ++fbs.fb_record_no;
-        fbs.fb_field_no = 0;
-        return true;
+    } else {
+        g = Gathered{};  // what the straight reading gathered
+        if (!take_record_lines(data, size, pos, lines, line, rules, t, g)) return leave();
     }
-    pos = record_start;
-    lines = lines_before;
-    return leave();
+    // Proven: the record as parse_slv_record leaves a valid one.
+    record.letter = g.letter;
+    record.numbers[0] = static_cast<int16_t>(g.numbers[0]);
+    if (g.letter != 'D') {
+        if (g.letter != 'V') record.option = static_cast<uint16_t>(g.option);
+        record.numbers[1] = static_cast<int16_t>(g.numbers[1]);
+        record.numbers[2] = static_cast<int16_t>(g.numbers[2]);
+        std::memcpy(record.model, g.model, sizeof record.model);
+        record.subset = t.subset[g.model_row];
+        record.name_first = g.name_first;
+    }
+    dos::consume_input(file, pos);
+    fbs.fb_line_no += lines;
+    ++fbs.fb_record_no;
+    fbs.fb_field_no = 0;
+    return true;
 }
 
 }  // namespace slv

@@ -24,9 +24,9 @@ struct RecordDefinition;
 struct slv_record;
 
 // What the acceptor holds each field of the three record definitions to,
-// read from the definitions once.
+// read from the definitions once. Fields 1 to 3 are shorts, the others texts
+// (plain_rules makes sure of it).
 struct PlainFieldRule {
-    bool number = false;  // a short; else a text
     bool required = false;
     int low = -32768, high = 32767;
     int max_len = 0;

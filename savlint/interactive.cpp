@@ -4,7 +4,7 @@
 
 #include "dos/drives.h"
 #include "kit/kit.h"
-#include "savlint/program.h"
+#include "savlint/errorfile.h"
 #include "screenlib/colors.h"
 #include "screenlib/filelist.h"
 #include "screenlib/messages.h"

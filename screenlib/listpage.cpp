@@ -7,7 +7,8 @@
 #include "screenlib/help.h"
 #include "screenlib/keyline.h"
 #include "screenlib/messages.h"
-#include "screenlib/selector.h"
+#include "screenlib/selectorstate.h"
+#include "screenlib/worklist.h"
 
 namespace scr {
 namespace {

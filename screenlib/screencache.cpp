@@ -7,8 +7,8 @@
 #include "common/little_endian.h"
 #include "dos/binfile.h"
 #include "dos/nofollow.h"
+#include "screenlib/libsettings.h"
 #include "screenlib/messages.h"
-#include "screenlib/setup.h"
 
 namespace scr {
 

@@ -9,7 +9,7 @@
 #include "screenlib/screencache.h"
 #include "screenlib/convert.h"
 #include "screenlib/messages.h"
-#include "screenlib/setup.h"
+#include "screenlib/libsettings.h"
 
 namespace scr {
 namespace {

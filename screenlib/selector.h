@@ -12,30 +12,19 @@
 //
 // A disk error during a directory read asks the operator (critical.h); it may
 // end the program with exit code 255.
+//
+// The run is made of its state and values (selectorstate.h), its two screens
+// (selectorscreens.h), its actions (selectoractions.h), the hand-over of the
+// caller's list (worklist.h) and the list page (listpage.h).
 #pragma once
-
-#include <string>
 
 #include "screenlib/fields.h"
 #include "screenlib/filelist.h"
+#include "screenlib/selectorscreens.h"
+#include "screenlib/selectorstate.h"
+#include "screenlib/worklist.h"
 
 namespace scr {
-
-constexpr int PF_RETURN_AFTER_LOAD = 1;
-constexpr int PF_HIDE_DIR_PATH = 2;
-constexpr int RESULT_LOADED = 25;
-
-constexpr int SELECTOR_SCREEN_FILE = 999;
-constexpr int SELECTOR_PATH_MAX = 64;      // directory paths
-constexpr int SELECTOR_PATTERN_MAX = 12;   // file patterns passed in
-constexpr int SELECTOR_TITLE_MAX = 78;
-constexpr int SELECTOR_FIELDS = 3;         // path, pattern, action letter
-
-// Action indexes of the letters (screen 1: D, R; screen 2: S, D).
-constexpr int SEL_LOAD = 0;
-constexpr int SEL_REMOVE = 1;
-constexpr int SEL_SELECT = 2;
-constexpr int SEL_DESELECT = 3;
 
 // Every file matching the path (its last element may hold wildcards to name
 // several directories; null or empty: ".") and the pattern (null or empty:
@@ -54,41 +43,5 @@ int get_pf_lst(file_node** list, const char* path, const char* pattern);
 // (the list freed, *list null).
 int scr_get_pf_lst(file_node** list, const char* path, const char* default_ext, const char* title,
                    int name_first, int name_count, int ext_first, int ext_count, int max_selected, int flags);
-
-// Sets the field's value to the text, left-justified, cut right after it: 0;
-// a text wider than the field leaves width asterisks and gives -1.
-int set_window_text(screen_field& field, const char* text);
-
-// True when the default pattern is empty, or the name's text from its first
-// '.' equals the default pattern's (a name without '.' never matches).
-bool extension_matches(const char* name, const std::string& default_pattern);
-
-// Turns the caller's result list (the working list's head) into the working
-// list: a header and a directory record for each run; selections of another
-// extension than the default, or beyond the maximum, are dropped. 0, or -2.
-int to_working_list();
-
-// Removes every unselected file of the working list (directories left
-// without files go too).
-void remove_unselected();
-
-struct SelectorState {
-    int flags = 0;
-    std::string default_pattern;       // "*.EXT", or empty
-    std::string title;
-    bool refresh_pending = false;      // the list page must be rebuilt from the top node
-    bool resume_pending = false;       // 25 was returned
-    int current_screen = 0;            // 0 screen 1, 1 screen 2
-    int previous_screen = 0;           // the screen the list page was last entered from
-    int start_field = 0;               // 0 path, 1 pattern, 2 action
-    std::string path, pattern;
-    int action = 0;
-    screen_field** tables[2] = {nullptr, nullptr};
-    int counts[2] = {0, 0};
-};
-
-// The module's state, so a test can start from a fresh one.
-SelectorState& selector_state();
-void reset_selector_state();
 
 }  // namespace scr

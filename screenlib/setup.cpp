@@ -34,11 +34,6 @@ void shut_down_on_fatal_message() {
 
 }  // namespace
 
-LibSettings& lib_settings() {
-    static LibSettings settings;
-    return settings;
-}
-
 void init_field_store() {
     shut_down_on_fatal_message();
     create_field_store();

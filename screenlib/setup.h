@@ -23,26 +23,9 @@
 
 #include <string>
 
+#include "screenlib/libsettings.h"
+
 namespace scr {
-
-constexpr const char* FIELD_STORE_NAME = "STRINGS.KVT";
-
-struct LibSettings {
-    // The current directory at set-up (DOS path, kept whole); empty until
-    // the set-up has stored one.
-    std::string start_dir;
-    // Where setup_screen finds the screen files; always ends in its
-    // separator.
-    std::string desc_dir = "/desc/";
-    // The host path of the field-value store as it was made; empty: no
-    // store was made.
-    std::string store_path;
-    // scr_lib_exit has run.
-    bool shut_down = false;
-};
-
-// The module's state, so a test can start from a fresh one.
-LibSettings& lib_settings();
 
 // The steps of the set-up, in the order scr_lib_init runs them.
 void init_field_store();            // the store in the current directory (none made: the run goes on)

@@ -7,12 +7,12 @@
 #include "screenlib/keyline.h"
 #include "screenlib/keyroutines.h"
 #include "screenlib/lang.h"
+#include "screenlib/libsettings.h"
 #include "screenlib/listpage.h"
 #include "screenlib/messages.h"
 #include "screenlib/screencache.h"
 #include "screenlib/screenrun.h"
-#include "screenlib/selector.h"
-#include "screenlib/setup.h"
+#include "screenlib/selectorstate.h"
 #include "screenlib/viewer.h"
 
 namespace scr {

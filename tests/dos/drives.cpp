@@ -123,3 +123,55 @@ TEST(DriveSpec, WrongEntriesAreNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The layer maps what the QPT_DRIVES reader accepts and nothing else: a
+// relative directory is not taken against the process's directory.
+TEST_F(Drives, WrongEntriesMapNoDrive) {
+    ASSERT_EQ(::chdir(tmp.path().c_str()), 0);
+    dos::init_drives("D=" + tmp / "proj" + ";E=proj;F;7=" + tmp / "proj", tmp / "proj/Work");
+    EXPECT_TRUE(dos::drive_mapped(3));
+    EXPECT_EQ(dos::get_cwd(), "D:\\WORK");
+    for (int drive : {4, 5}) EXPECT_FALSE(dos::drive_mapped(drive)) << drive;
+    EXPECT_EQ(dos::drive_root(4), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A case-blind search of a folder that has not changed may reuse what it
+// read; every change to the folder shows at once, as does a better match.
+TEST_F(Drives, CaseBlindSearchSeesEveryChange) {
+    const std::string dir = tmp / "proj/Work";
+    testutil::write_file(dir + "/other.txt", "");
+    ::usleep(30000);   // past the clock tick of the folder's last change
+    dos::init_drives("D=" + tmp / "proj", dir);
+    struct Step {
+        const char* create;   // made before the lookups, or nullptr
+        const char* remove;   // removed before them, or nullptr
+        const char* name;
+        const char* found;
+    } steps[] = {
+        {nullptr, nullptr, "missing.txt", ""},
+        {nullptr, nullptr, "pLANT.slv", "Plant.SLV"},
+        {"Missing.Txt", nullptr, "missing.txt", "Missing.Txt"},
+        {"MISSING.tXT", nullptr, "missing.txt", "MISSING.tXT"},   // before "Missing.Txt" in byte order
+        {"LongFileName.txt", nullptr, "longfile.txt", ""},
+        {nullptr, "MISSING.tXT", "missing.txt", "Missing.Txt"},
+        {nullptr, "Missing.Txt", "missing.txt", ""},
+    };
+    for (const Step& s : steps) {
+        if (s.create) testutil::write_file(dir + "/" + s.create, "");
+        if (s.remove) {
+            ASSERT_EQ(::unlink((dir + "/" + s.remove).c_str()), 0);
+        }
+        // Twice: the first lookup may read the folder, the second may reuse it.
+        EXPECT_EQ(dos::find_host_entry(dir, s.name), s.found) << s.name;
+        EXPECT_EQ(dos::find_host_entry(dir, s.name), s.found) << s.name;
+        ::usleep(30000);
+    }
+}
+
+}  // namespace

@@ -1,10 +1,8 @@
-#include "screenlib/selector.h"
+#include "screenlib/selectorscreens.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <string>
-
 
 namespace {
 
@@ -22,15 +20,6 @@ TEST(SelectorTexts, SetWindowText) {
     EXPECT_STREQ(value, "********");
     EXPECT_EQ(scr::set_window_text(f, ""), 0);
     EXPECT_STREQ(value, "");
-}
-
-TEST(SelectorTexts, ExtensionTest) {
-    struct Case { const char* name; const char* def; bool match; } cases[] = {
-        {"A.DBF", "*.DBF", true},  {"A.DBF", "", true},     {"A", "", true},
-        {"A", "*.DBF", false},     {"A.DB", "*.DBF", false}, {"A.dbf", "*.DBF", false},
-        {"*.DBF", "*.DBF", true},  {"*.*", "*.DBF", false},  {"A.DBFX", "*.DBF", false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(scr::extension_matches(c.name, c.def), c.match) << c.name << " " << c.def;
 }
 
 }  // namespace

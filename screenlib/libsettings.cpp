@@ -1,0 +1,10 @@
+#include "screenlib/libsettings.h"
+
+namespace scr {
+
+LibSettings& lib_settings() {
+    static LibSettings settings;
+    return settings;
+}
+
+}  // namespace scr
