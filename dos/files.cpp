@@ -75,6 +75,46 @@ size_t copy_to_cr(char* dst, const char* src, size_t span) {
     return run;
 }
 
+#if defined(__SSE2__)
+// Whole 32-byte stretches while the raw bytes reach past the stretch (the
+// byte after a CR can be read) and the buffer has room for it, each CR LF
+// becoming its LF on the way; false at a CR not before an LF, for the
+// caller to take. One bound serves both sides: the buffer fills no faster
+// than the raw bytes go, so a bound from both, taken again when reached,
+// keeps to each.
+[[gnu::always_inline]] inline bool translate_stretches(const char* raw, size_t& pos, size_t end, char* buf, size_t& n,
+                                                       size_t size) {
+    constexpr size_t kStretch = 32;
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (;;) {
+        const size_t bound = pos + std::min(end - pos, size - n);
+        if (bound - pos <= kStretch) return true;
+        do {
+            const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + pos));
+            const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + pos + 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(buf + n), b0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(buf + n + 16), b1);
+            const unsigned at = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b0, cr))) |
+                                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b1, cr))) << 16;
+            if (at == 0) {
+                pos += kStretch;
+                n += kStretch;
+                continue;
+            }
+            const size_t k = static_cast<size_t>(__builtin_ctz(at));
+            if (raw[pos + k + 1] != '\n') {
+                pos += k;
+                n += k;
+                return false;
+            }
+            pos += k + 1;   // the CR dropped; its LF is the next byte
+            n += k;
+        } while (bound - pos > kStretch);
+    }
+}
+#endif
+
+
 // Translates raw bytes straight into the stream's buffer: a CR before an LF
 // is dropped, any other CR kept.
 ssize_t text_read(void* c, char* buf, size_t size) {
@@ -95,10 +135,10 @@ ssize_t text_read(void* c, char* buf, size_t size) {
         size_t pos = t->raw_pos;
         const size_t end = t->raw_end;
 #if defined(__SSE2__)
-        // Whole 16-byte stretches while both sides have room, each CR LF
-        // becoming its LF on the way; any other CR, and the last bytes, go
-        // the way below.
-        {
+        // Whole 32-byte stretches first, then 16-byte ones while both sides
+        // have room, each CR LF becoming its LF on the way; any other CR,
+        // and the last bytes, go the way below.
+        if (translate_stretches(raw, pos, end, buf, n, size)) {
             const __m128i cr = _mm_set1_epi8('\r');
             while (end - pos >= 16 && size - n >= 16) {
                 const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + pos));
