@@ -333,6 +333,7 @@ template <bool Bare = false>
     constexpr uint64_t sentinel = uint64_t{1} << kSentinel;
     delims |= sentinel;
     auto split = [&](const int count) {
+#pragma GCC unroll 8
         for (int i = 2; i <= count; ++i) {
             bounds[i] = first_bit(delims);
             delims = (delims & (delims - 1)) | sentinel;
