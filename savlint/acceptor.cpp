@@ -29,8 +29,10 @@ struct Masks {
 #if defined(__SSE2__) && !defined(QPT_SCALAR_CLASSIFY)
 // SSE2 where the build targets it (every x86-64); elsewhere, or with
 // QPT_SCALAR_CLASSIFY defined, the scalar road below.
-// Classifies 16-byte stretches from p until one holds a line feed or the
-// window is done; the masks of the stretches not reached stay empty.
+// Classifies the first three 16-byte stretches from p, and the fourth when
+// they hold no line feed: where a line ends is no pattern a branch can
+// learn. Bits past the line's first line feed mean nothing; every use of
+// the masks keeps within the line.
 [[gnu::always_inline]] inline Masks classify(const char* p) {
     const __m128i lf = _mm_set1_epi8('\n'), semi = _mm_set1_epi8(';'), comma = _mm_set1_epi8(',');
     const __m128i quote = _mm_set1_epi8('"'), blank = _mm_set1_epi8(' '), apostrophe = _mm_set1_epi8('\'');
@@ -54,7 +56,9 @@ struct Masks {
         return m.lf != 0;
     };
     static_assert(kWindow == 64);
-    if (!stretch(0) && !stretch(16) && !stretch(32)) stretch(48);
+    stretch(0);
+    stretch(16);
+    if (!stretch(32)) stretch(48);
     return m;
 }
 #else
@@ -168,36 +172,22 @@ const Tables kTables;
         ++p;
         --n;
     }
-    // Digit by digit, unrolled: a number here is one to four digits.
-    auto digit = [p](int i) { return static_cast<unsigned>(static_cast<unsigned char>(p[i])) - unsigned{'0'}; };
-    unsigned v = 0;
-    switch (n) {
-    case 4: {
-        const unsigned d = digit(n - 4);
-        if (d > 9) return false;
-        v = d;
-    }
-        [[fallthrough]];
-    case 3: {
-        const unsigned d = digit(n - 3);
-        if (d > 9) return false;
-        v = v * 10 + d;
-    }
-        [[fallthrough]];
-    case 2: {
-        const unsigned d = digit(n - 2);
-        if (d > 9) return false;
-        v = v * 10 + d;
-    }
-        [[fallthrough]];
-    case 1: {
-        const unsigned d = digit(n - 1);
-        if (d > 9) return false;
-        v = v * 10 + d;
-        break;
-    }
-    default: return false;
-    }
+    // All four places at once, with no branch on the count of digits (no
+    // pattern a branch can learn): the digits moved to the word's top
+    // bytes (little-endian, so the last digit is the highest byte), each
+    // byte tested to be one, then the places combined in pairs. The bytes
+    // past the number lie in the line.
+    if (n < 1 || n > 4) return false;
+    uint32_t word;
+    std::memcpy(&word, p, sizeof word);
+    const int shift = 8 * (4 - n);
+    const uint32_t x = word << shift;
+    const uint32_t zeros = 0x30303030u << shift;  // a '0' in each digit's byte
+    constexpr uint32_t high = 0xF0F0F0F0u;
+    if ((x & high) != zeros || ((x + 0x06060606u) & high) != zeros) return false;
+    const uint32_t digits = x - zeros;
+    const uint32_t pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FFu;
+    const unsigned v = (pairs * 100 + (pairs >> 16)) & 0xFFFFu;
     value = negative ? -static_cast<int>(v) : static_cast<int>(v);
     return true;
 }
