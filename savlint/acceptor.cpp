@@ -29,10 +29,8 @@ struct Masks {
 #if defined(__SSE2__) && !defined(QPT_SCALAR_CLASSIFY)
 // SSE2 where the build targets it (every x86-64); elsewhere, or with
 // QPT_SCALAR_CLASSIFY defined, the scalar road below.
-// Classifies the first three 16-byte stretches from p, and the fourth when
-// they hold no line feed: where a line ends is no pattern a branch can
-// learn. Bits past the line's first line feed mean nothing; every use of
-// the masks keeps within the line.
+// Classifies 16-byte stretches from p until one holds a line feed or the
+// window is done; the masks of the stretches not reached stay empty.
 [[gnu::always_inline]] inline Masks classify(const char* p) {
     const __m128i lf = _mm_set1_epi8('\n'), semi = _mm_set1_epi8(';'), comma = _mm_set1_epi8(',');
     const __m128i quote = _mm_set1_epi8('"'), blank = _mm_set1_epi8(' '), apostrophe = _mm_set1_epi8('\'');
@@ -56,9 +54,7 @@ struct Masks {
         return m.lf != 0;
     };
     static_assert(kWindow == 64);
-    stretch(0);
-    stretch(16);
-    if (!stretch(32)) stretch(48);
+    if (!stretch(0) && !stretch(16) && !stretch(32)) stretch(48);
     return m;
 }
 #else
