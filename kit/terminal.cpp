@@ -75,18 +75,17 @@ public:
     bool key_waiting() override { return input_.key_waiting(); }
 
     int console_read_key(const Screen& screen) override {
-        const term::RestoreData& r = restore_data();
+        term::RestoreData& r = restore_data();
         if (!suspended_ || r.fd < 0) return read_key(screen);
-        termios single = r.saved;
-        single.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-        single.c_lflag |= ISIG;
-        single.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
-        single.c_cc[VMIN] = 1;
-        single.c_cc[VTIME] = 0;
-        tcsetattr(r.fd, TCSANOW, &single);
+        // The key checks' single-key mode, also after a stop in the read.
+        r.console_keys = 1;
+        tcsetattr(r.fd, TCSANOW, &r.keys);
         // The terminal's own modes come back however the read ends.
         struct Back {
-            ~Back() { tcsetattr(restore_data().fd, TCSANOW, &restore_data().saved); }
+            ~Back() {
+                restore_data().console_keys = 0;
+                tcsetattr(restore_data().fd, TCSANOW, &restore_data().saved);
+            }
         } back;
         return input_.read_key([] { return false; });
     }
