@@ -1,14 +1,19 @@
 #!/usr/bin/env python3
-"""Times qlxxref on a generated loop scope against copying the same drawings.
+"""Times qlxxref on a generated loop scope against its floor and copying.
 
-  bench/qlxxref_bench.py [--drawings 2000] [--bin build/bin/qlxxref] [--keep]
+  bench/qlxxref_bench.py [--drawings 2000] [--repeat 5] [--bin build/bin/qlxxref]
+                         [--floor build/bin/rewritefloor] [--keep]
 
 Generates a scope of DRAWINGS drawings (deep structure, loop 1) and one of a
-quarter of the size, each on the same filesystem (TMPDIR); runs qlxxref on
-each with the loop scope and the listing, and `cp -r` of the same drawings as
-the baseline (medians of --repeat runs, each after a sync; the later runs
-work on the drawings the earlier ones rewrote, which gives the same bytes). Prints the time per drawing, the ratio to the copy, and the
-ratio of the full to the quarter scope. A run is timed from its first console
+quarter of the size, each on the same filesystem (TMPDIR). In each of
+--repeat rounds three commands take turns on the scope, each after a sync:
+qlxxref with the loop scope and the listing; the floor (bench's rewritefloor:
+one plain safe rewrite of every drawing, no fsync, nothing else); and `cp -r`
+of the same drawings. Later runs work on the drawings earlier ones rewrote,
+which gives the same bytes. Prints the load average before and after, the
+median times, the ratios qlxxref / floor and qlxxref / cp -r (median of the
+rounds' ratios, and their range), qlxxref's peak memory, and the ratio of
+the full to the quarter scope. A qlxxref run is timed from its first console
 output, so the banner's 2-second pause is left out.
 """
 import argparse
@@ -26,13 +31,13 @@ import qlxgen  # noqa: E402
 
 def timed(argv, **kw):
     t = time.perf_counter()
-    r = subprocess.run(argv, **kw)
-    return time.perf_counter() - t, r
+    subprocess.run(argv, check=True, stdout=subprocess.DEVNULL, **kw)
+    return time.perf_counter() - t
 
 
 def run_after_banner(binary, cwd, env):
     """The run's time from its first console output (the menu, shown after
-    the banner's pause) to its end."""
+    the banner's pause) to its end, and its peak memory in bytes."""
     p = subprocess.Popen([binary], cwd=cwd, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                          stderr=subprocess.DEVNULL)
     p.stdin.write(b"3\n1\nY\n")
@@ -41,45 +46,75 @@ def run_after_banner(binary, cwd, env):
     start = time.perf_counter()
     while p.stdout.read(65536):
         pass
-    code = p.wait()
-    if code != 0:
-        sys.exit("qlxxref failed with exit code %d" % code)
-    return time.perf_counter() - start
+    _, status, usage = os.wait4(p.pid, 0)
+    seconds = time.perf_counter() - start
+    p.returncode = os.waitstatus_to_exitcode(status)
+    if p.returncode != 0:
+        sys.exit("qlxxref failed with exit code %d" % p.returncode)
+    return seconds, usage.ru_maxrss * 1024
 
 
-def one_scope(base, drawings, binary, repeat):
-    """Median times of `repeat` copies and runs, each after a sync so that
-    earlier writes do not land on the measurement."""
+def load():
+    return "%.1f %.1f %.1f" % os.getloadavg()
+
+
+def one_scope(base, drawings, binary, floor, repeat):
+    """Times of `repeat` rounds in which the three commands take turns, each
+    after a sync so that earlier writes do not land on the measurement."""
     root = os.path.join(base, "s%d" % drawings)
     proj = os.path.join(root, "PROJ")
     n = qlxgen.bench(proj, os.path.join(root, "c", "QPT", "SHAPE.LBR"), drawings)
     size = sum(os.path.getsize(os.path.join(d, f)) for d, _, fs in os.walk(proj) for f in fs)
     env = dict(os.environ, QPT_DRIVES="C=" + os.path.join(root, "c"))
-    copies, runs = [], []
+    times = {"qlxxref": [], "floor": [], "cp": []}
+    memory = []
+    copy = os.path.join(root, "copy")
+
+    def run_qlxxref():
+        seconds, peak = run_after_banner(binary, proj, env)
+        memory.append(peak)
+        return seconds
+
+    commands = [("qlxxref", run_qlxxref),
+                ("floor", lambda: timed([floor, os.path.join(proj, "L1")])),
+                ("cp", lambda: timed(["cp", "-r", os.path.join(proj, "L1"), copy]))]
     for k in range(repeat):
-        os.sync()
-        copy_s, _ = timed(["cp", "-r", os.path.join(proj, "L1"), os.path.join(root, "copy%d" % k)], check=True)
-        copies.append(copy_s)
-        os.sync()
-        runs.append(run_after_banner(binary, proj, env))
-    return n, size, statistics.median(copies), statistics.median(runs)
+        for name, command in commands[k % 3:] + commands[:k % 3]:
+            os.sync()
+            times[name].append(command())
+            if name == "cp":
+                shutil.rmtree(copy)
+    return n, size, times, max(memory)
+
+
+def ratios(a, b):
+    r = [x / y for x, y in zip(a, b)]
+    return "%5.2f (%.2f to %.2f)" % (statistics.median(r), min(r), max(r))
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--drawings", type=int, default=2000)
     ap.add_argument("--bin", default=os.path.join(HERE, "..", "build", "bin", "qlxxref"))
-    ap.add_argument("--repeat", type=int, default=3)
+    ap.add_argument("--floor", default=os.path.join(HERE, "..", "build", "bin", "rewritefloor"))
+    ap.add_argument("--repeat", type=int, default=5)
     ap.add_argument("--keep", action="store_true")
     a = ap.parse_args()
     base = tempfile.mkdtemp(prefix="qlxxref-bench-")
     try:
-        rows = [one_scope(base, a.drawings, os.path.abspath(a.bin), a.repeat),
-                one_scope(base, max(1, a.drawings // 4), os.path.abspath(a.bin), a.repeat)]
-        for n, size, copy_s, run_s in rows:
-            print("%5d drawings (%6.1f MB): qlxxref %7.3f s (%6.3f ms/drawing), cp -r %6.3f s, ratio %5.1f"
-                  % (n, size / 1e6, run_s, 1000 * run_s / n, copy_s, run_s / copy_s))
-        print("full / quarter scope: %.2f" % (rows[0][3] / rows[1][3]))
+        before = load()
+        rows = []
+        for drawings in (a.drawings, max(1, a.drawings // 4)):
+            rows.append(one_scope(base, drawings, os.path.abspath(a.bin), os.path.abspath(a.floor), a.repeat))
+        print("load average %s before, %s after; medians of %d rounds" % (before, load(), a.repeat))
+        for n, size, t, peak in rows:
+            med = {k: statistics.median(v) for k, v in t.items()}
+            print("%5d drawings (%5.1f MB): qlxxref / floor %s, qlxxref / cp -r %s, peak memory %.0f MB"
+                  % (n, size / 1e6, ratios(t["qlxxref"], t["floor"]), ratios(t["qlxxref"], t["cp"]), peak / 1e6))
+            print("      qlxxref %.3f s (%.3f ms/drawing), floor %.3f s, cp -r %.3f s"
+                  % (med["qlxxref"], 1000 * med["qlxxref"] / n, med["floor"], med["cp"]))
+        full, quarter = (statistics.median(r[2]["qlxxref"]) for r in rows)
+        print("full / quarter scope: %.2f (%d / %d drawings)" % (full / quarter, rows[0][0], rows[1][0]))
     finally:
         if a.keep:
             print("kept", base)

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <poll.h>
+#include <ctime>
 #include <termios.h>
 #include <unistd.h>
 
@@ -94,9 +95,18 @@ bool console_key_probe(int wait_ms, bool take_key) {
     const int fd = STDIN_FILENO;
     SingleKeyMode mode(fd);
     pollfd p{fd, POLLIN, 0};
+    // A signal (a resize) interrupts the poll: wait only what is left.
+    timespec start{};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    int left = wait_ms;
     int r;
-    do r = ::poll(&p, 1, wait_ms);
-    while (r < 0 && errno == EINTR);
+    while ((r = ::poll(&p, 1, left)) < 0 && errno == EINTR) {
+        if (wait_ms < 0) continue;
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        long long spent = (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+        left = spent >= wait_ms ? 0 : static_cast<int>(wait_ms - spent);
+    }
     bool ended = r != 0;   // a key, the end of input, or input that cannot be read
     if (r > 0 && take_key && (p.revents & (POLLIN | POLLHUP))) {
         unsigned char c;

@@ -492,4 +492,38 @@ std::string host_path(std::string_view dos_path, bool for_create) {
     return host;
 }
 
+long read_host_prefix(const std::string& host_path, void* buf, size_t max, bool& whole, bool for_update) {
+    whole = false;
+    int fd = ::open(host_path.c_str(), (for_update ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0) return -1;
+    size_t got = 0;
+    bool failed = false;
+    while (got < max) {
+        ssize_t n = ::read(fd, static_cast<char*>(buf) + got, max - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            failed = true;
+            break;
+        }
+        if (n == 0) {
+            whole = true;
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    int e = errno;
+    ::close(fd);
+    if (failed && got == 0 && e == EISDIR) {
+        errno = e;
+        return -1;
+    }
+    if (failed) {
+        whole = false;
+        return 0;
+    }
+    return static_cast<long>(got);
+}
+
+bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
 }  // namespace dos

@@ -89,4 +89,14 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 // when the path cannot be resolved.
 std::string host_path(std::string_view dos_path, bool for_create = false);
 
+// Reads the first bytes of a file at a host path, at most max, in a few
+// system calls and no stream: the count read (0 after a read error), or -1
+// with errno set when the file cannot be opened, for reading or with
+// for_update for reading and writing, as fopen_host's "rb" or "r+b" would (a
+// directory never). whole is set when the read met the end before max bytes.
+long read_host_prefix(const std::string& host_path, void* buf, size_t max, bool& whole, bool for_update = false);
+
+// true when standard output is a terminal.
+bool stdout_is_terminal();
+
 }  // namespace dos

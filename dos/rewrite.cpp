@@ -13,6 +13,45 @@ namespace dos {
 
 namespace {
 
+// A new temporary file beside target with the mode and owner given (owner
+// kept ours when it may not be given away): its descriptor and name, or -1
+// with errno set.
+int open_temporary(const std::string& target, mode_t mode, uid_t uid, gid_t gid, std::string& temp) {
+    size_t slash = target.rfind('/');
+    temp = target.substr(0, slash + 1) + ".qpt-rewrite-XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) return -1;
+    // The programs never change their ids, so they are asked once.
+    static const uid_t our_uid = ::geteuid();
+    static const gid_t our_gid = ::getegid();
+    if ((uid != our_uid || gid != our_gid) && ::fchown(fd, uid, gid) != 0) {
+        // keep ours
+    }
+    if (::fchmod(fd, mode & 07777) != 0) {
+        int e = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        errno = e;
+        return -1;
+    }
+    return fd;
+}
+
+// Renames the whole temporary file over target, or removes it after a
+// failure (errno e): 0, or -1 with errno set.
+int rename_over(bool ok, int e, const std::string& temp, const std::string& target) {
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        e = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        errno = e;
+        return -1;
+    }
+    return 0;
+}
+
 // Writes fill's bytes to a temporary file beside target and renames it over
 // target: mode and owner for the new file (owner kept ours when it may not be
 // given away). Sets *step to where a failure happened.
@@ -22,18 +61,11 @@ int write_and_rename(const std::string& target, mode_t mode, uid_t uid, gid_t gi
         if (step) *step = at;
         return -1;
     };
-    size_t slash = target.rfind('/');
-    std::string temp = target.substr(0, slash + 1) + ".qpt-rewrite-XXXXXX";
-    int fd = ::mkstemp(temp.data());
+    std::string temp;
+    int fd = open_temporary(target, mode, uid, gid, temp);
     if (fd < 0) return failed(ReplaceStep::open);
-    // The programs never change their ids, so they are asked once.
-    static const uid_t our_uid = ::geteuid();
-    static const gid_t our_gid = ::getegid();
-    if ((uid != our_uid || gid != our_gid) && ::fchown(fd, uid, gid) != 0) {
-        // keep ours
-    }
-    std::FILE* out = nullptr;
-    if (::fchmod(fd, mode & 07777) != 0 || !(out = ::fdopen(fd, "wb"))) {
+    std::FILE* out = ::fdopen(fd, "wb");
+    if (!out) {
         int e = errno;
         ::close(fd);
         ::unlink(temp.c_str());
@@ -55,16 +87,26 @@ int write_and_rename(const std::string& target, mode_t mode, uid_t uid, gid_t gi
         ok = false;
         e = errno ? errno : EIO;
     }
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        e = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        errno = e;
-        return failed(ReplaceStep::write);
-    }
+    if (rename_over(ok, e, temp, target) != 0) return failed(ReplaceStep::write);
     return 0;
+}
+
+// The file a rewrite replaces: a symbolic link's target (the link keeps its
+// place), which must be a regular file. false with errno set.
+bool rewrite_target(const std::string& host_path, std::string& target, struct stat& st) {
+    target = host_path;
+    if (::lstat(target.c_str(), &st) != 0) return false;
+    if (S_ISLNK(st.st_mode)) {
+        char real[PATH_MAX];
+        if (!::realpath(host_path.c_str(), real)) return false;
+        target = real;
+        if (::stat(target.c_str(), &st) != 0) return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return false;
+    }
+    return true;
 }
 
 mode_t new_file_mode() {
@@ -79,21 +121,35 @@ mode_t new_file_mode() {
 }  // namespace
 
 int rewrite_host_file(const std::string& host_path, const std::function<bool(std::FILE* out)>& fill) {
-    // A symbolic link keeps its place: its target is what gets rewritten.
-    std::string target = host_path;
+    std::string target;
     struct stat st;
-    if (::lstat(target.c_str(), &st) != 0) return -1;
-    if (S_ISLNK(st.st_mode)) {
-        char real[PATH_MAX];
-        if (!::realpath(host_path.c_str(), real)) return -1;
-        target = real;
-        if (::stat(target.c_str(), &st) != 0) return -1;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        errno = EINVAL;
-        return -1;
-    }
+    if (!rewrite_target(host_path, target, st)) return -1;
     return write_and_rename(target, st.st_mode, st.st_uid, st.st_gid, fill, nullptr);
+}
+
+int rewrite_host_bytes(const std::string& host_path, std::string_view bytes) {
+    std::string target, temp;
+    struct stat st;
+    if (!rewrite_target(host_path, target, st)) return -1;
+    int fd = open_temporary(target, st.st_mode, st.st_uid, st.st_gid, temp);
+    if (fd < 0) return -1;
+    bool ok = true;
+    int e = 0;
+    for (size_t done = 0; done < bytes.size();) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            e = n < 0 ? errno : EIO;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    return rename_over(ok, e, temp, target);
 }
 
 int replace_host_file(const std::string& host_path, const std::function<bool(std::FILE* out)>& fill,

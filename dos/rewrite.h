@@ -18,6 +18,9 @@ namespace dos {
 // Returns 0, or -1 with errno set (the old file is then as it was).
 int rewrite_host_file(const std::string& host_path, const std::function<bool(std::FILE* out)>& fill);
 
+// The same with the new content given whole: one write, no stream.
+int rewrite_host_bytes(const std::string& host_path, std::string_view bytes);
+
 // The same for a DOS path of an existing file.
 int rewrite_file(std::string_view dos_path, const std::function<bool(std::FILE* out)>& fill);
 

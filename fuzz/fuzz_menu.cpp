@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "dos/drives.h"
 #include "fuzz/support.h"
@@ -14,19 +15,14 @@
 #include "kit/testing.h"
 #include "plotq/menu.h"
 #include "screenlib/state.h"
+#include "tests/support/screenlog.h"
 
 namespace {
 
 // The message on the bottom row of the last screen logged.
 std::string last_message() {
-    std::string log = kit::kit_test_log();
-    size_t shot = log.rfind("== screen ");
-    if (shot == std::string::npos) return {};
-    size_t row = shot;
-    for (int i = 0; i < 25 && row != std::string::npos; ++i) row = log.find('\n', row + 1);
-    if (row == std::string::npos) return {};
-    size_t end = log.find('\n', row + 1);
-    return log.substr(row + 1, end == std::string::npos ? std::string::npos : end - row - 1);
+    const std::vector<screenlog::Screen> shots = screenlog::parse(kit::kit_test_log()).screens();
+    return shots.empty() ? std::string() : shots.back().rows.at(24);
 }
 
 // The message starts in column 1; column 0 may hold whatever a menu drew there.

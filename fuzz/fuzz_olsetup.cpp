@@ -6,6 +6,7 @@
 #include "fuzz/support.h"
 #include "kit/kit.h"
 #include "screenlib/colors.h"
+#include "screenlib/state.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ struct Loaded {
 
 Loaded load() {
     kit::kit_test_start("");
-    scr::color_state() = {};
+    scr::reset_library();
     Loaded out{};
     out.result = scr::load_colors("OL-SETUP.CFG", "Z:\\");
     out.sound = scr::sound_enabled();

@@ -37,6 +37,27 @@ int run_guarded(F&& f) {
 // True when the host path lies at or under the root directory.
 bool host_under(const std::string& host, const std::string& root);
 
+// Takes a target's choices from the input bytes: once they run out, every
+// number is its lowest and every chance fails, so that every loop ends.
+class Choices {
+public:
+    Choices(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    unsigned byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+    unsigned below(unsigned n) {   // 0 to n - 1
+        unsigned v = byte();
+        if (n > 256) v = v << 8 | byte();
+        return v % n;
+    }
+    int in(int low, int high) { return low + static_cast<int>(below(static_cast<unsigned>(high - low + 1))); }
+    bool chance(unsigned one_in) { return pos_ < size_ && below(one_in) == 0; }
+    bool done() const { return pos_ >= size_; }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = 0;
+};
+
 inline std::string_view as_text(const uint8_t* data, size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }

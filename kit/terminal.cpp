@@ -2,6 +2,7 @@
 // renderer. The keyboard is terminal_input, the signals terminal_signals, the
 // bytes that give the terminal back terminal_restore. The only file that
 // includes curses.
+#include <csignal>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
@@ -35,6 +36,24 @@
 
 namespace kit {
 namespace {
+
+// Holds every signal that can be held while the screen changes hands, so a
+// handler never sees the screen half given back (it would send the screen's
+// end sequence to the shell's screen, or none while the screen is still up).
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &before_);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
 
 using term::restore_data;
 using term::restore_now;
@@ -75,18 +94,17 @@ public:
     bool key_waiting() override { return input_.key_waiting(); }
 
     int console_read_key(const Screen& screen) override {
-        const term::RestoreData& r = restore_data();
+        term::RestoreData& r = restore_data();
         if (!suspended_ || r.fd < 0) return read_key(screen);
-        termios single = r.saved;
-        single.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-        single.c_lflag |= ISIG;
-        single.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
-        single.c_cc[VMIN] = 1;
-        single.c_cc[VTIME] = 0;
-        tcsetattr(r.fd, TCSANOW, &single);
+        // The key checks' single-key mode, also after a stop in the read.
+        r.console_keys = 1;
+        tcsetattr(r.fd, TCSANOW, &r.keys);
         // The terminal's own modes come back however the read ends.
         struct Back {
-            ~Back() { tcsetattr(restore_data().fd, TCSANOW, &restore_data().saved); }
+            ~Back() {
+                restore_data().console_keys = 0;
+                tcsetattr(restore_data().fd, TCSANOW, &restore_data().saved);
+            }
         } back;
         return input_.read_key([] { return false; });
     }
@@ -129,6 +147,7 @@ public:
     void suspend() override {
         const term::RestoreData& r = restore_data();
         if (suspended_ || r.fd < 0 || !r.armed) return;
+        SignalsHeld held;
         if (taken_) {
             endwin();
         } else if (tcgetattr(r.fd, &kit_modes_) != 0) {
@@ -147,6 +166,7 @@ public:
             restore_data().given_back = 0;
             return;
         }
+        SignalsHeld held;
         restore_data().given_back = 0;
         refresh();   // curses puts its own modes back
         clearok(curscr, TRUE);
@@ -156,6 +176,7 @@ public:
     void flush() override {}
 
     void end() override {
+        SignalsHeld held;
         if (taken_) {
             if (!suspended_ && !restore_data().given_back) endwin();
             suspended_ = false;

@@ -265,7 +265,25 @@ int16_t eval_with_x(std::string_view expression, int x, int* error) {
 
 int16_t eval_slot(const ClassRecord& record, int slot, int x) {
     if (slot < 0 || slot >= MAX_CLASS_SLOTS) return 0;
-    return eval_with_x(record.slots[slot].expr, x);
+    const std::string& expr = record.slots[slot].expr;
+    // A value depends on the expression's text and x only; the few the
+    // blocks of a run need are kept, each checked against its text.
+    struct Kept {
+        std::string expr;
+        int x = 0;
+        int16_t value = 0;
+        bool used = false;
+    };
+    static std::array<Kept, 256> kept;
+    Kept& k = kept[(static_cast<unsigned>(slot) * 31u + static_cast<unsigned>(x) * 8u +
+                    static_cast<unsigned>(record.code)) % kept.size()];
+    if (!k.used || k.x != x || k.expr != expr) {
+        k.expr = expr;
+        k.x = x;
+        k.value = eval_with_x(expr, x);
+        k.used = true;
+    }
+    return k.value;
 }
 
 const ClassRecord* find_class(int code) {

@@ -14,24 +14,23 @@ void CURSET(int row, int column) {
     } else {
         std::fprintf(out, "\x1b[%d;%dH", row, column);
     }
-    std::fflush(out);
 }
 
 void put_text(const char* text) {
     std::FILE* out = console_state().out;
     std::fputs(text, out);
-    std::fflush(out);
 }
 
 void print_at(int row, int column, const char* text) {
     CURSET(row, column);
     put_text(text);
+    // A phase's heading is shown at once, whatever the buffering.
+    std::fflush(console_state().out);
 }
 
 void clear_screen() {
     std::FILE* out = console_state().out;
     std::fputs("\x1b[2J", out);
-    std::fflush(out);
 }
 
 }  // namespace qlx

@@ -1,17 +1,12 @@
 #include "qlxxref/descindex.h"
 
-#include <cstring>
 
 namespace qlx {
-namespace {
-
-uint64_t hash_folded(std::string_view folded) {
+uint32_t DescIndex::hash(std::string_view folded) {
     uint64_t h = 1469598103934665603ull;   // FNV-1a
     for (char c : folded) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    return h;
+    return static_cast<uint32_t>(h ^ (h >> 32));
 }
-
-}  // namespace
 
 size_t fold_description_into(std::string_view desc, char* out) {
     size_t n = 0, i = 0;
@@ -24,37 +19,25 @@ size_t fold_description_into(std::string_view desc, char* out) {
     return n;
 }
 
-size_t DescIndex::slot_of(uint64_t hash, std::string_view folded) const {
-    size_t mask = slots_.size() - 1;
-    for (size_t k = hash & mask;; k = (k + 1) & mask) {
-        const Slot& s = slots_[k];
-        if (s.offset == NO_RECORD ||
-            (s.hash == hash && std::string_view(s.key.data(), s.len) == folded))
-            return k;
-    }
-}
-
-int32_t DescIndex::find(std::string_view folded) const {
-    if (slots_.empty() || folded.size() > DESC_LEN) return NO_RECORD;
-    return slots_[slot_of(hash_folded(folded), folded)].offset;
-}
-
 void DescIndex::insert(std::string_view folded, int32_t offset) {
     if (folded.size() > DESC_LEN || offset == NO_RECORD) return;
     // At most half full, so every probe ends at a free slot soon.
     if (2 * (used_ + 1) > slots_.size()) {
         std::vector<Slot> old = std::move(slots_);
         slots_.assign(old.empty() ? 1024 : 2 * old.size(), Slot{});
-        for (const Slot& s : old)
-            if (s.offset != NO_RECORD) slots_[slot_of(s.hash, std::string_view(s.key.data(), s.len))] = s;
+        size_t mask = slots_.size() - 1;
+        for (const Slot& s : old) {
+            if (s.offset == NO_RECORD) continue;
+            size_t k = s.hash & mask;
+            while (slots_[k].offset != NO_RECORD) k = (k + 1) & mask;
+            slots_[k] = s;
+        }
     }
-    uint64_t hash = hash_folded(folded);
-    Slot& s = slots_[slot_of(hash, folded)];
-    if (s.offset != NO_RECORD) return;
-    s.hash = hash;
-    s.offset = offset;
-    s.len = static_cast<uint8_t>(folded.size());
-    std::memcpy(s.key.data(), folded.data(), folded.size());
+    uint32_t h = hash(folded);
+    size_t mask = slots_.size() - 1;
+    size_t k = h & mask;
+    while (slots_[k].offset != NO_RECORD) k = (k + 1) & mask;
+    slots_[k] = Slot{h, offset};
     ++used_;
 }
 

@@ -2,7 +2,6 @@
 // the in-memory index of a store's description records.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,24 +28,35 @@ int same_description(std::string_view a, std::string_view b);
 int is_blank_description(std::string_view desc);
 
 // Folded description (see fold_description) -> offset of its record, in one
-// open-addressed array with the keys held in place, so a lookup touches one
-// slot in the common case and allocates nothing.
+// open-addressed array of 8-byte slots (the text's hash and the offset), so
+// a probe stays in a small array and allocates nothing. The texts are not
+// kept twice: a lookup asks the caller whether the record at an offset holds
+// the text, which reads the record it wants anyway.
 class DescIndex {
 public:
-    // The offset filed under the folded text, or NO_RECORD.
-    int32_t find(std::string_view folded) const;
-    // Files the offset unless the text is filed already. A text longer than
-    // a description is never filed (no record can hold it).
+    static uint32_t hash(std::string_view folded);
+    // The offset filed under the folded text, or NO_RECORD: same(offset) is
+    // asked of each offset filed under the text's hash, until it says true.
+    template <class Same>
+    int32_t find(std::string_view folded, Same&& same) const {
+        if (slots_.empty() || folded.size() > DESC_LEN) return NO_RECORD;
+        uint32_t h = hash(folded);
+        size_t mask = slots_.size() - 1;
+        for (size_t k = h & mask;; k = (k + 1) & mask) {
+            const Slot& s = slots_[k];
+            if (s.offset == NO_RECORD) return NO_RECORD;
+            if (s.hash == h && same(s.offset)) return s.offset;
+        }
+    }
+    // Files the offset under a text that find has just not found. A text
+    // longer than a description is never filed (no record can hold it).
     void insert(std::string_view folded, int32_t offset);
 
 private:
     struct Slot {
-        uint64_t hash = 0;
+        uint32_t hash = 0;
         int32_t offset = NO_RECORD;   // NO_RECORD: the slot is free
-        uint8_t len = 0;
-        std::array<char, DESC_LEN> key{};
     };
-    size_t slot_of(uint64_t hash, std::string_view folded) const;
     std::vector<Slot> slots_;
     size_t used_ = 0;
 };

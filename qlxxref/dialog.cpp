@@ -33,6 +33,9 @@ bool read_answer() {
     std::string line;
     int c;
     bool any = false;
+    // The question is on the screen before the answer is read.
+    std::fflush(console_state().out);
+    std::fflush(stdout);
     while ((c = std::fgetc(s.in)) != EOF) {
         any = true;
         if (c == '\n') break;

@@ -18,17 +18,9 @@ bool is_frame_type(int type) { return type == 3 || type == 9 || type == 11 || ty
 int word5_of_image() { return drawing_state().image[5]; }
 
 // The walk over an explicit record end (strip walks the end word 5 gives).
-bool walk_with_end(int end, const std::function<void(int)>& visit) {
-    if (end < DRAWING_HEADER_WORDS + 1 || end > DRAWING_HEADER_WORDS + MAX_RECORD_AREA) return false;
-    const auto& img = drawing_state().image;
-    int index = DRAWING_HEADER_WORDS;
-    while (index + 1 < end) {
-        int length = img[index + 1];
-        if (length < 2 || index + length > end - 1) return false;
-        visit(index);
-        index += length;
-    }
-    return true;
+template <class Visit>
+bool walk_with_end(int end, Visit&& visit) {
+    return walk_records_to(end, visit);
 }
 
 }  // namespace
@@ -38,13 +30,11 @@ DrawingState& drawing_state() {
     return s;
 }
 
-bool walk_records(const std::function<void(int index)>& visit) {
-    return walk_with_end(drawing_state().record_end, visit);
-}
+bool walk_records(const std::function<void(int index)>& visit) { return for_each_record(visit); }
 
 bool is_record_start(int index) {
     bool found = false;
-    walk_records([&](int i) { found = found || i == index; });
+    for_each_record([&](int i) { found = found || i == index; });
     return found;
 }
 
@@ -75,17 +65,27 @@ bool read_drawing(std::FILE* f, const std::string& path) {
     return load_drawing(s.raw.data(), n, whole, path);
 }
 
+bool read_drawing_at(const std::string& host, const std::string& path, bool for_update, bool& opened,
+                     bool& sound) {
+    DrawingState& s = drawing_state();
+    bool whole = false;
+    long n = dos::read_host_prefix(host, s.raw.data(), s.raw.size(), whole, for_update);
+    opened = n >= 0;
+    sound = opened && load_drawing(s.raw.data(), n, whole, path);
+    return sound;
+}
+
 bool load_drawing(const unsigned char* bytes, long n, bool whole_file, const std::string& path) {
     DrawingState& s = drawing_state();
     n = std::clamp(n, 0L, static_cast<long>(s.raw.size()));
     if (bytes != s.raw.data()) std::copy(bytes, bytes + n, s.raw.begin());
-    s.image.fill(0);
     s.record_end = DRAWING_HEADER_WORDS + 1;
     s.frame_known = false;
     s.raw_bytes = n;
     s.whole_file = whole_file;
-    for (long k = 0; 2 * k + 1 < n; ++k)
-        s.image[k] = qpt::get_le16s(s.raw.data() + 2 * k);
+    long words = n / 2;
+    for (long k = 0; k < words; ++k) s.image[k] = qpt::get_le16s(s.raw.data() + 2 * k);
+    std::fill(s.image.begin() + words, s.image.end(), int16_t{0});
     if (!drawing_is_sound(n)) {
         s.image.fill(0);
         log_message("Damaged drawing %s ... skipping\n", path.c_str());
@@ -97,23 +97,24 @@ bool load_drawing(const unsigned char* bytes, long n, bool whole_file, const std
 
 int strip_xref_texts() {
     DrawingState& s = drawing_state();
-    std::vector<int16_t> scratch(DRAWING_IMAGE_WORDS, 0);
-    for (int k = 0; k < DRAWING_HEADER_WORDS; ++k) scratch[k] = s.image[k];
-    int place = DRAWING_HEADER_WORDS;
+    auto is_xref_text = [&](int index) { return s.image[index] == REC_TEXT && s.image[index + 7] < 0; };
+    const int old_end = DRAWING_HEADER_WORDS + word5_of_image();
     int removed = 0;
-    bool sound = walk_with_end(DRAWING_HEADER_WORDS + word5_of_image(), [&](int index) {
-        int length = s.image[index + 1];
-        if (s.image[index] == REC_TEXT && s.image[index + 7] < 0) {
-            removed += length;
-            return;
-        }
-        for (int k = 0; k < length; ++k) scratch[place + k] = s.image[index + k];
-        place += length;
+    bool sound = walk_with_end(old_end, [&](int index) {
+        if (is_xref_text(index)) removed += s.image[index + 1];
     });
     if (!sound || removed == 0) return 0;
+    // The records kept move down in place (each to a place at or below its
+    // own); the words behind the new end keep what they held.
+    int place = DRAWING_HEADER_WORDS;
+    walk_with_end(old_end, [&](int index) {
+        int length = s.image[index + 1];
+        if (is_xref_text(index)) return;
+        if (place != index) std::copy(s.image.begin() + index, s.image.begin() + index + length, s.image.begin() + place);
+        place += length;
+    });
     int word5 = word5_of_image() - removed;
     int end = DRAWING_HEADER_WORDS + word5;
-    for (int k = 0; k <= end - 2; ++k) s.image[k] = scratch[k];
     s.image[5] = static_cast<int16_t>(word5);
     s.record_end = end;
     s.frame_known = false;
@@ -133,7 +134,7 @@ SheetFrame scan_sheet_frame() {
     SheetFrame frame;
     const auto& img = drawing_state().image;
     int taken = -1, taken_w = 0, taken_h = 0;
-    walk_records([&](int index) {
+    for_each_record([&](int index) {
         if (!is_frame_type(img[index])) return;
         int w = std::abs(img[index + 3] - img[index + 5]);
         int h = std::abs(img[index + 4] - img[index + 6]);
@@ -185,6 +186,18 @@ void write_back(const unsigned char* head, long head_bytes, bool head_is_all, st
                 const std::string& path, const std::string& host) {
     const int n = write_back_bytes();
     const DrawingState& s = drawing_state();
+    if (head_is_all && !host.empty()) {
+        // The whole new content is known: one buffer, one write.
+        std::string bytes(static_cast<size_t>(std::max<long>(n, head_bytes)), '\0');
+        auto* out = reinterpret_cast<unsigned char*>(bytes.data());
+        for (int k = 0; k < n / 2; ++k) qpt::put_le16(out + 2 * k, static_cast<uint16_t>(s.image[k]));
+        if (n < head_bytes) std::copy(head + n, head + head_bytes, out + n);
+        if (dos::rewrite_host_bytes(host, bytes) != 0) {
+            log_message("Error writing %s ... Exiting\n", path.c_str());
+            fatal_exit(1);
+        }
+        return;
+    }
     int rc = host.empty() ? -1 : dos::rewrite_host_file(host, [&](std::FILE* out) {
         std::vector<unsigned char> bytes(static_cast<size_t>(n));
         for (int k = 0; k < n / 2; ++k) qpt::put_le16(bytes.data() + 2 * k, static_cast<uint16_t>(s.image[k]));
@@ -242,7 +255,9 @@ bool append_record(const int16_t* words, int n) {
     for (int k = 0; k < n; ++k) s.image[at + k] = words[k];
     s.record_end += n;
     s.image[5] = static_cast<int16_t>(s.record_end - DRAWING_HEADER_WORDS);
-    s.frame_known = false;
+    // Only a frame record can change the frame (it lies by its coordinates,
+    // not its place).
+    if (is_frame_type(words[0])) s.frame_known = false;
     return true;
 }
 
@@ -258,35 +273,47 @@ std::array<int16_t, XREF_TEXT_WORDS> make_xref_text_record(int x1, int y1, int l
     rec[6] = static_cast<int16_t>(y1);
     rec[7] = XREF_TEXT_MARK;
     rec[8] = block_word13;
-    for (int c = 0; c < 10; ++c) {
-        unsigned char ch = c < static_cast<int>(text.size()) ? static_cast<unsigned char>(text[c]) : 0;
-        rec[9 + c / 2] = static_cast<int16_t>(c % 2 == 0 ? (rec[9 + c / 2] & 0xff00) | ch
-                                                         : (rec[9 + c / 2] & 0x00ff) | (ch << 8));
-    }
+    put_words_text(rec.data() + 9, text, 10);
     return rec;
+}
+
+std::string words_text(const int16_t* words, int nchars) {
+    std::string out(static_cast<size_t>(std::max(nchars, 0)), '\0');
+    for (int c = 0; c < nchars; ++c) {
+        uint16_t w = static_cast<uint16_t>(words[c / 2]);
+        out[static_cast<size_t>(c)] = static_cast<char>(c % 2 == 0 ? (w & 0xff) : (w >> 8));
+    }
+    return out;
+}
+
+void put_words_text(int16_t* words, std::string_view text, int nchars) {
+    for (int c = 0; c < nchars; ++c) {
+        unsigned ch = c < static_cast<int>(text.size()) ? static_cast<unsigned char>(text[c]) : 0u;
+        uint16_t w = static_cast<uint16_t>(words[c / 2]);
+        w = c % 2 == 0 ? static_cast<uint16_t>((w & 0xff00) | ch) : static_cast<uint16_t>((w & 0x00ff) | (ch << 8));
+        words[c / 2] = static_cast<int16_t>(w);
+    }
 }
 
 std::string image_text(int word, int nchars) {
     if (word < 0 || nchars < 0 || word + (nchars + 1) / 2 > DRAWING_IMAGE_WORDS) return {};
-    const auto& img = drawing_state().image;
-    std::string out;
-    for (int c = 0; c < nchars; ++c) {
-        uint16_t w = static_cast<uint16_t>(img[word + c / 2]);
-        out += static_cast<char>(c % 2 == 0 ? (w & 0xff) : (w >> 8));
-    }
-    return out;
+    return words_text(drawing_state().image.data() + word, nchars);
 }
 
 bool set_image_text(int word, std::string_view text, int nchars) {
     if (word < 0 || nchars < 0 || word + (nchars + 1) / 2 > DRAWING_IMAGE_WORDS) return false;
     drawing_state().frame_known = false;
-    auto& img = drawing_state().image;
-    for (int c = 0; c < nchars; ++c) {
-        unsigned ch = c < static_cast<int>(text.size()) ? static_cast<unsigned char>(text[c]) : 0u;
-        uint16_t w = static_cast<uint16_t>(img[word + c / 2]);
-        w = c % 2 == 0 ? static_cast<uint16_t>((w & 0xff00) | ch) : static_cast<uint16_t>((w & 0x00ff) | (ch << 8));
-        img[word + c / 2] = static_cast<int16_t>(w);
-    }
+    put_words_text(drawing_state().image.data() + word, text, nchars);
+    return true;
+}
+
+bool set_slot_text(int block_index, int slot_offset, std::string_view text, int nchars) {
+    DrawingState& s = drawing_state();
+    bool frame_known = s.frame_known;
+    if (!set_image_text(block_index + slot_offset, text, nchars)) return false;
+    if (block_index >= DRAWING_HEADER_WORDS && block_index + 1 < DRAWING_IMAGE_WORDS &&
+        !is_frame_type(s.image[block_index]) && record_has_room(block_index, slot_offset, (nchars + 1) / 2))
+        s.frame_known = frame_known;
     return true;
 }
 

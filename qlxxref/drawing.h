@@ -50,8 +50,9 @@ struct DrawingState {
     std::array<int16_t, DRAWING_BUFFER_WORDS> image{};   // word k of the drawing at [k]
     int record_end = DRAWING_HEADER_WORDS + 1;
     // The sheet frame of the image, found once and kept until one of this
-    // module's routines changes the image. Code that changes record types or
-    // frame coordinates through drawing_image() must clear frame_known.
+    // module's routines changes a frame record or the records' layout. Code
+    // that changes record types or frame coordinates through drawing_image()
+    // must clear frame_known.
     bool frame_known = false;
     SheetFrame frame;
     // The bytes the last read_drawing got, kept so the write-back can copy
@@ -73,6 +74,12 @@ inline int record_end() { return drawing_state().record_end; }
 // with the path and gives false; the record end is then that of an empty
 // drawing. On success the record end is 128 + word 5.
 bool read_drawing(std::FILE* f, const std::string& path);
+// read_drawing for the file at a host path, read in a few system calls and
+// opened for reading and writing when for_update is set (as a rewrite will
+// need): opened is false (and nothing reported) when it cannot be opened,
+// else sound is read_drawing's answer, which is also returned.
+bool read_drawing_at(const std::string& host, const std::string& path, bool for_update, bool& opened,
+                     bool& sound);
 // read_drawing for bytes held in memory: the first n bytes of the drawing (n
 // at most DRAWING_IMAGE_BYTES), whole_file when they are all of it.
 bool load_drawing(const unsigned char* bytes, long n, bool whole_file, const std::string& path);
@@ -81,10 +88,29 @@ bool load_drawing(const unsigned char* bytes, long n, bool whole_file, const std
 // header and the records are sound for the given number of bytes read.
 bool drawing_is_sound(long bytes_read);
 
-// Visits every record start from word 128 while index + 1 < record end, in
-// order. Returns false, visiting nothing past it, at a record whose length is
-// below 2 or that runs past word record end - 2, or when the record end lies
-// outside 129 to 10128.
+// Visits every record start from word 128 while index + 1 < end, in order.
+// Returns false, visiting nothing past it, at a record whose length is below
+// 2 or that runs past word end - 2, or when the end lies outside 129 to
+// 10128. A template, so the hot walks call their visitor inline.
+template <class Visit>
+bool walk_records_to(int end, Visit&& visit) {
+    if (end < DRAWING_HEADER_WORDS + 1 || end > DRAWING_HEADER_WORDS + MAX_RECORD_AREA) return false;
+    const int16_t* img = drawing_state().image.data();
+    int index = DRAWING_HEADER_WORDS;
+    while (index + 1 < end) {
+        int length = img[index + 1];
+        if (length < 2 || index + length > end - 1) return false;
+        visit(index);
+        index += length;
+    }
+    return true;
+}
+
+// walk_records_to the record end.
+template <class Visit>
+bool for_each_record(Visit&& visit) {
+    return walk_records_to(drawing_state().record_end, visit);
+}
 bool walk_records(const std::function<void(int index)>& visit);
 
 // true when the index is a record start found by the record walk.
@@ -151,11 +177,19 @@ bool append_record(const int16_t* words, int n);
 std::array<int16_t, XREF_TEXT_WORDS> make_xref_text_record(int x1, int y1, int length, int16_t block_word13,
                                                            std::string_view text);
 
-// Characters stored two to a word, the first in the low byte, from image
-// word `word` on: image_text gives the nchars bytes as stored (NULs
-// included), set_image_text stores the text NUL-filled to nchars. Both refuse
-// (""/false) a range outside the image.
+// Characters stored two to a word, the first in the low byte: words_text
+// gives the nchars bytes as stored (NULs included), put_words_text stores the
+// text NUL-filled to nchars (the high byte of a last odd word is kept).
+std::string words_text(const int16_t* words, int nchars);
+void put_words_text(int16_t* words, std::string_view text, int nchars);
+
+// The same from image word `word` on. Both refuse (""/false) a range outside
+// the image.
 std::string image_text(int word, int nchars);
 bool set_image_text(int word, std::string_view text, int nchars);
+// set_image_text for a reference slot: words slot_offset to slot_offset +
+// (nchars + 1) / 2 - 1 of the record at block_index, past its two header
+// words. The sheet frame is kept when that record is of no frame type.
+bool set_slot_text(int block_index, int slot_offset, std::string_view text, int nchars);
 
 }  // namespace qlx

@@ -6,6 +6,7 @@
 #include "dos/files.h"
 #include "qlxxref/log.h"
 #include "qlxxref/queries.h"
+#include "qlxxref/resolve.h"
 #include "qlxxref/scan.h"
 
 namespace qlx {
@@ -23,13 +24,21 @@ std::string without_white(std::string_view s) {
 
 std::string text(std::string_view v) { return std::string(v); }
 
+// printf's "%-W.Ws" of a text without NULs: cut to W characters, then
+// filled with blanks to W.
+void append_field(std::string& out, std::string_view v, size_t width) {
+    v = v.substr(0, width);
+    out.append(v);
+    out.append(width - v.size(), ' ');
+}
+
 // Outputs table: may input i (in drawing at `path_i`) be shown as a
 // destination of an output row of `listed`?
 bool destination_shown(const ListingRow& row, std::string_view listed, const EntryRecord& i,
                        std::string_view path_i, std::string_view desc) {
     if (row.class_ != 8) return false;
     if (i.class_ == 8) return same_module(path_i, listed);
-    if (i.class_ == 7) return !same_module(path_i, listed) && is_class7_in_module(desc, listed) == 0;
+    if (i.class_ == 7) return !same_module(path_i, listed) && class7_in_module_cached(desc, listed) == 0;
     return false;
 }
 
@@ -38,20 +47,24 @@ bool source_shown(const ListingRow& row, std::string_view listed, const EntryRec
                   std::string_view desc) {
     if (o.class_ != 8) return false;
     if (row.class_ == 8) return same_module(path_o, listed);
-    if (row.class_ == 7) return !same_module(path_o, listed) && is_class7_in_module(desc, path_o) == 0;
+    if (row.class_ == 7) return !same_module(path_o, listed) && class7_in_module_cached(desc, path_o) == 0;
     return false;
 }
 
 // One table: rows of the listed drawing's chain, partners from the other store.
+// The rows are formatted into one buffer, written once a table.
 void print_table(std::FILE* out, std::string_view listed, const Store& own, int32_t first_entry, Store& other,
                  bool outputs) {
+    std::string lines;
     for (const ListingRow& row : listing_rows(own, first_entry)) {
         std::string_view desc = field_text(row.desc.data(), row.desc.size());
         DescriptionRecord found;
         int32_t d;
         if (find_description(other, desc, found, d) != 2) continue;
-        std::fprintf(out, "%-30.30s  %-10.10s      ", text(skip_blanks(desc)).c_str(),
-                     text(field_text(row.ref_text.data(), row.ref_text.size())).c_str());
+        append_field(lines, skip_blanks(desc), 30);
+        lines += "  ";
+        append_field(lines, field_text(row.ref_text.data(), row.ref_text.size()), 10);
+        lines += "      ";
         int shown = 0;
         for (int32_t at = found.first_entry; at != NO_RECORD;) {
             EntryRecord e = read_entry_at(other.data, at);
@@ -59,14 +72,18 @@ void print_table(std::FILE* out, std::string_view listed, const Store& own, int3
             std::string_view path = f_name_text(info);
             bool ok = outputs ? destination_shown(row, listed, e, path, desc) : source_shown(row, listed, e, path, desc);
             if (ok) {
-                std::fprintf(out, "%-10.10s %-8.8s  ", text(ref_text(e)).c_str(), text(file_name_part(path)).c_str());
-                if (++shown % PARTNERS_PER_LINE == 0) std::fputs(CONTINUATION, out);
+                append_field(lines, ref_text(e), 10);
+                lines += ' ';
+                append_field(lines, file_name_part(path), 8);
+                lines += "  ";
+                if (++shown % PARTNERS_PER_LINE == 0) lines += CONTINUATION;
             }
             at = e.next_in_desc;
         }
-        if (shown % PARTNERS_PER_LINE != 0) std::fputs("\n\r", out);
-        std::fputs("\n\r", out);
+        if (shown % PARTNERS_PER_LINE != 0) lines += "\n\r";
+        lines += "\n\r";
     }
+    std::fwrite(lines.data(), 1, lines.size(), out);
 }
 
 }  // namespace
@@ -114,6 +131,7 @@ bool print_cross_reference(const std::string& listing_name) {
         return true;
     }
     WorkDb& db = work_db();
+    forget_class7_answers();   // asked anew of the stores as they are now
     for (int32_t at = db.fileinfo_head; at != NO_RECORD;) {
         FileinfoRecord info = read_fileinfo_at(at);
         std::string path = text(f_name_text(info));

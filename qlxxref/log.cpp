@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <string_view>
 
 #include "common/program_exit.h"
 #include "dos/files.h"
@@ -9,21 +10,24 @@
 namespace qlx {
 namespace {
 
-std::string vformat(const char* fmt, va_list ap) {
+// Formats into a buffer kept between messages, so a message allocates
+// nothing once the buffer has grown to the longest one.
+std::string_view vformat(const char* fmt, va_list ap) {
+    static std::string out(256, '\0');
     va_list copy;
     va_copy(copy, ap);
-    int n = std::vsnprintf(nullptr, 0, fmt, copy);
+    int n = std::vsnprintf(out.data(), out.size(), fmt, copy);
     va_end(copy);
     if (n <= 0) return {};
-    std::string out(static_cast<size_t>(n) + 1, '\0');
-    std::vsnprintf(out.data(), out.size(), fmt, ap);
-    out.resize(static_cast<size_t>(n));
-    return out;
+    if (static_cast<size_t>(n) >= out.size()) {
+        out.resize(static_cast<size_t>(n) + 1);
+        std::vsnprintf(out.data(), out.size(), fmt, ap);
+    }
+    return std::string_view(out.data(), static_cast<size_t>(n));
 }
 
-void to_screen(const std::string& text) {
+void to_screen(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
 }
 
 // A log that lost bytes is said so once; the run goes on without it and
@@ -36,7 +40,7 @@ void log_failed() {
     s.failed = true;
 }
 
-void to_log(const std::string& text, bool lf_cr) {
+void to_log(std::string_view text, bool lf_cr) {
     std::FILE* f = log_state().log;
     if (!f) return;
     bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
@@ -77,7 +81,7 @@ bool close_log() {
 void log_message(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    std::string text = vformat(fmt, ap);
+    std::string_view text = vformat(fmt, ap);
     va_end(ap);
     to_log(text, true);
     to_screen(text);
@@ -86,7 +90,7 @@ void log_message(const char* fmt, ...) {
 void screen_message(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    std::string text = vformat(fmt, ap);
+    std::string_view text = vformat(fmt, ap);
     va_end(ap);
     to_screen(text);
 }
@@ -94,7 +98,7 @@ void screen_message(const char* fmt, ...) {
 void log_raw(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    std::string text = vformat(fmt, ap);
+    std::string_view text = vformat(fmt, ap);
     va_end(ap);
     to_log(text, false);
 }

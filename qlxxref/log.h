@@ -28,7 +28,7 @@ bool close_log();
 
 // Both: the log (closing LF as LF CR) and the screen.
 void log_message(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-// The screen only, flushed so that it keeps its place among console writes.
+// The screen only (standard output, buffered like the console's writes).
 void screen_message(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // The log only, bytes exactly as formatted.
 void log_raw(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

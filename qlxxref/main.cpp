@@ -5,12 +5,14 @@
 // on request, the text listing. Work files and the log stay in the start
 // directory; the drawing scan may move the current directory once.
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "common/banner.h"
 #include "common/program_exit.h"
 #include "dos/drives.h"
+#include "dos/files.h"
 #include "dos/nofollow.h"
 #include "qlxxref/classline.h"
 #include "qlxxref/console.h"
@@ -33,6 +35,10 @@ namespace {
 }
 
 int run(int argc, char** argv) {
+    // Console lines leave in large writes when no terminal shows them as
+    // they come; a terminal keeps its line buffering.
+    static char console_buffer[64 * 1024];
+    if (!dos::stdout_is_terminal()) std::setvbuf(stdout, console_buffer, _IOFBF, sizeof console_buffer);
     dos::init_drives_from_environment();   // a wrong QPT_DRIVES ends the run here
     static constexpr qpt::BuildStamp kStamp = qpt::make_build_stamp(__DATE__, __TIME__);
     qpt::show_version_banner(qpt::kQlxxrefBanner, "QLXXREF ", kStamp.data());

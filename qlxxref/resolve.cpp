@@ -1,8 +1,10 @@
 #include "qlxxref/resolve.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
+#include "dos/drives.h"
 #include "dos/files.h"
 #include "dos/rewrite.h"
 #include "qlxxref/classline.h"
@@ -20,21 +22,12 @@ bool classes_fit(int pass, int class_o, int class_i) {
     return class_o == 8 && class_i == (pass == 1 ? 8 : 7);
 }
 
-int class7_in_module_cached(std::string_view desc, std::string_view path) {
-    std::string key(desc);
-    key += '\0';
-    key += file_name_part(path).substr(0, 5);
-    auto& cache = resolve_state().class7_cache;
-    auto it = cache.find(key);
-    if (it == cache.end()) it = cache.emplace(key, is_class7_in_module(desc, path)).first;
-    return it->second;
-}
 
 // The record starts of the drawing as it was read in this pass.
 struct DrawingWalk {
-    std::vector<char> start = std::vector<char>(DRAWING_BUFFER_WORDS, 0);
+    std::array<char, DRAWING_BUFFER_WORDS> start{};
     DrawingWalk() {
-        walk_records([&](int index) { start[index] = 1; });
+        for_each_record([&](int index) { start[static_cast<size_t>(index)] = 1; });
     }
     // The entry's block index is a block of its class with room for its slot.
     bool slot_matches(const EntryRecord& e) const {
@@ -61,7 +54,7 @@ void verbose_dump(const char* heading, int own_class, int other_class, const std
 // the grid below its xref place.
 void place_destination(EntryRecord& out, int d, std::string_view text, const ClassConstants& k) {
     if (d == 1) {
-        set_image_text(out.block_index + out.slot_offset, text, REF_TEXT_LEN);
+        set_slot_text(out.block_index, out.slot_offset, text, REF_TEXT_LEN);
     } else {
         int column = (d - 2) % 3;
         int row = (d - 2) / 3 + 1;
@@ -97,7 +90,10 @@ void resolve_outputs(int pass, bool verbose, const FileinfoRecord& info, const s
         ClassConstants k = fetch_constant(drawing_image() + out.block_index);
         DescriptionRecord irec;
         int32_t ioff;
-        if (find_description(db.input, desc, irec, ioff) == 2) {
+        // An output of a class no pass pairs finds no partner; only the
+        // verbose dump needs its walk.
+        bool may_pair = verbose || out.class_ == 8;
+        if (may_pair && find_description(db.input, desc, irec, ioff) == 2) {
             int c = out.placed;
             for (int32_t i_at = irec.first_entry; i_at != NO_RECORD;) {
                 EntryRecord in = read_entry_at(db.input.data, i_at);
@@ -126,9 +122,17 @@ void resolve_inputs(int pass, bool verbose, const FileinfoRecord& info, const st
     for (int32_t at = info.first_input; at != NO_RECORD;) {
         EntryRecord in = read_entry_at(db.input.data, at);
         int32_t next = in.next_in_drawing;
+        bool sound = walk.slot_matches(in);
+        // Each pass pairs inputs of one class: another input is left as it
+        // is, and only the verbose dump walks its partners.
+        bool may_pair = verbose || in.class_ == (pass == 1 ? 8 : 7);
+        if (sound && !may_pair) {
+            at = next;
+            continue;
+        }
         DescriptionRecord drec = read_description_at(db.input, in.desc_offset);
         std::string desc(desc_text(drec));
-        if (!walk.slot_matches(in)) {
+        if (!sound) {
             log_message("Slot of %s in %s no longer matches ... skipping\n", desc.c_str(), path.c_str());
             at = next;
             continue;
@@ -147,7 +151,7 @@ void resolve_inputs(int pass, bool verbose, const FileinfoRecord& info, const st
                     verbose_dump("\n Inputs\n", in.class_, out.class_, path, !partner, in.resolved, out.resolved,
                                  desc);
                 if (partner) {
-                    set_image_text(in.block_index + in.slot_offset, ref_text(out), REF_TEXT_LEN);
+                    set_slot_text(in.block_index, in.slot_offset, ref_text(out), REF_TEXT_LEN);
                     in.resolved = static_cast<uint8_t>(pass);
                 }
                 o_at = out.next_in_desc;
@@ -165,7 +169,57 @@ ResolveState& resolve_state() {
     return s;
 }
 
+int class7_in_module_cached(std::string_view desc, std::string_view path) {
+    ResolveState& s = resolve_state();
+    std::string& key = s.class7_key;   // kept, so a lookup allocates nothing
+    key.assign(desc);
+    key += '\0';
+    key += file_name_part(path).substr(0, 5);
+    // An output's class-7 partners ask the same question in a row.
+    if (s.class7_last_value >= 0 && key == s.class7_last_key) return s.class7_last_value;
+    auto it = s.class7_cache.find(key);
+    if (it == s.class7_cache.end()) it = s.class7_cache.emplace(key, is_class7_in_module(desc, path)).first;
+    s.class7_last_key = key;
+    s.class7_last_value = it->second;
+    return it->second;
+}
+
+void forget_class7_answers() {
+    ResolveState& s = resolve_state();
+    s.class7_cache.clear();
+    s.class7_last_value = -1;
+}
+
 void reset_resolve_state() { resolve_state() = ResolveState{}; }
+
+std::string drawing_host_path(const std::string& path) {
+    size_t cut = path.find_last_of("\\/");
+    if (cut == std::string::npos || cut == 0 || cut + 1 == path.size() ||
+        path.find(':', cut) != std::string::npos)
+        return dos::host_path(path);
+    std::string key = dos::get_cwd();
+    key += '\n';
+    key.append(path, 0, cut);
+    auto& dirs = resolve_state().dir_host;
+    auto it = dirs.find(key);
+    if (it == dirs.end()) {
+        std::string dir = dos::host_path(std::string_view(path).substr(0, cut));
+        if (dir.empty()) return dos::host_path(path);
+        it = dirs.emplace(std::move(key), std::move(dir)).first;
+    }
+    std::string name = dos::find_host_entry(it->second, std::string_view(path).substr(cut + 1));
+    if (name.empty()) return dos::host_path(path);
+    std::string host = it->second;
+    if (host.empty() || host.back() != '/') host += '/';
+    return host + name;
+}
+
+void note_drawing_host(const std::string& path, const std::string& host) {
+    if (host.empty() || path.size() >= static_cast<size_t>(F_NAME_SIZE)) return;
+    const auto& filed = work_db().fileinfo_by_path;
+    auto it = filed.find(path);
+    if (it != filed.end()) resolve_state().host_of.emplace(it->second, host);
+}
 
 bool is_partner(int pass, int class_o, int class_i, std::string_view out_path, std::string_view in_path,
                 std::string_view desc) {
@@ -185,6 +239,8 @@ struct PassDrawing {
     std::string host;
     std::FILE* old = nullptr;
     HeldDrawing* held = nullptr;
+    bool read_whole = false;   // read whole, without a stream, and sound
+    bool sound = true;         // false: a read without a stream found it damaged
     ~PassDrawing() {
         if (old) std::fclose(old);
     }
@@ -203,8 +259,17 @@ bool open_for_pass(int32_t fi, const std::string& path, PassDrawing& d) {
         d.held = &it->second;
         if (d.held->head_is_all) return true;
         d.old = dos::fopen_host(d.host, "rb");
-    } else {
-        d.old = d.host.empty() ? nullptr : dos::fopen_host(d.host, "r+b");
+    } else if (!d.host.empty()) {
+        // Opened for reading and writing, as the rewrite will need; a
+        // drawing read whole needs no stream.
+        bool opened = false;
+        d.read_whole = read_drawing_at(d.host, path, true, opened, d.sound) && drawing_state().whole_file;
+        if (!opened) {
+            log_message("Error opening %s in resolve .. skipping\n", path.c_str());
+            return false;
+        }
+        if (d.read_whole || !d.sound) return true;
+        d.old = dos::fopen_host(d.host, "r+b");
     }
     if (!d.old) {
         log_message("Error opening %s in resolve .. skipping\n", path.c_str());
@@ -271,7 +336,8 @@ void resolve_pass(int pass, bool verbose) {
         bool sound = d.held ? load_drawing(d.held->head.data(),
                                            std::min<long>(static_cast<long>(d.held->head.size()), DRAWING_IMAGE_BYTES),
                                            d.held->head_is_all && d.held->head.size() < DRAWING_IMAGE_BYTES, path)
-                            : read_drawing(d.old, path);
+                     : d.read_whole || !d.sound ? d.sound
+                                                : read_drawing(d.old, path);
         if (!sound) {
             fi = next;
             continue;

@@ -36,14 +36,34 @@ struct ResolveState {
     // is_class7_in_module by description and module: the input store's
     // classes and drawings do not change during the phase.
     std::unordered_map<std::string, int> class7_cache;
+    std::string class7_key, class7_last_key;   // the last question asked
+    int class7_last_value = -1;                // its answer, -1: none
     // Drawings pass 1 resolved, waiting for pass 2, by host path.
     std::unordered_map<std::string, HeldDrawing> held;
     // The host path of each drawing (fileinfo offset) opened so far.
     std::unordered_map<int32_t, std::string> host_of;
+    // Host directories of the drawings' DOS directories, by the current
+    // directory and the DOS directory: resolved once a run, since a run only
+    // replaces files by rename and never renames a directory.
+    std::unordered_map<std::string, std::string> dir_host;
 };
 
 ResolveState& resolve_state();
 void reset_resolve_state();
+
+// The host path of a drawing's DOS path, as dos::host_path gives it, its
+// directory resolved once a run; "" when it cannot be resolved.
+std::string drawing_host_path(const std::string& path);
+
+// Keeps the host path the table build resolved for a drawing's path, for
+// the passes, when the drawing has a fileinfo record under exactly this path.
+void note_drawing_host(const std::string& path, const std::string& host);
+
+// is_class7_in_module, kept by description and module: the input store's
+// classes and drawings do not change once the table is built.
+int class7_in_module_cached(std::string_view desc, std::string_view path);
+// Forgets the kept answers (the stores are to be read as they are now).
+void forget_class7_answers();
 
 // Whether O (output, class_o) and I (input, class_i) are partners in the
 // pass, given the two drawings.

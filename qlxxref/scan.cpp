@@ -288,12 +288,20 @@ int next_list_entry(std::string& path) {
             fatal_exit(1);
         }
     }
-    char rec[LIST_RECORD_SIZE];
-    // A short record, or one that cannot be read, ends the list.
-    if (s.list_file.read_at(s.list_at, rec, sizeof rec) == static_cast<long>(sizeof rec)) {
-        s.list_at += sizeof rec;
-        const void* nul = std::memchr(rec, '\0', sizeof rec);
-        path.assign(rec, nul ? static_cast<const char*>(nul) - rec : sizeof rec);
+    // The records are read a chunk at a time; a short record, or one that
+    // cannot be read, ends the list.
+    if (s.list_chunk_at >= s.list_chunk.size()) {
+        s.list_chunk.resize(LIST_CHUNK_RECORDS * LIST_RECORD_SIZE);
+        long got = s.list_file.read_at(s.list_at, s.list_chunk.data(), s.list_chunk.size());
+        s.list_chunk.resize(got > 0 ? static_cast<size_t>(got) / LIST_RECORD_SIZE * LIST_RECORD_SIZE : 0);
+        s.list_chunk_at = 0;
+        s.list_at += static_cast<int64_t>(s.list_chunk.size());
+    }
+    if (s.list_chunk_at < s.list_chunk.size()) {
+        const char* rec = s.list_chunk.data() + s.list_chunk_at;
+        s.list_chunk_at += LIST_RECORD_SIZE;
+        const void* nul = std::memchr(rec, '\0', LIST_RECORD_SIZE);
+        path.assign(rec, nul ? static_cast<const char*>(nul) - rec : LIST_RECORD_SIZE);
         return 1;
     }
     s.list_file.close();

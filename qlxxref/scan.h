@@ -34,6 +34,7 @@ constexpr int STRUCTURE_DEEP = 2;
 constexpr int STRUCTURE_SEMIDEEP = 3;
 
 constexpr int LIST_RECORD_SIZE = 50;       // one drawing path record of \list.dat
+constexpr size_t LIST_CHUNK_RECORDS = 64;  // records read at a time
 constexpr int MAX_LIST_PATH = LIST_RECORD_SIZE - 1;
 constexpr int MHD_HEADER_SIZE = 512;       // what the scan reads of a module header file
 constexpr int HINT_FLAG_OFFSET = 154;      // neither NUL nor blank: the hint is set
@@ -60,7 +61,9 @@ struct ScanState {
     std::string current_dir;
     std::string list_host;            // where \list.dat was created
     dos::BinaryFile list_file;        // open for next_list_entry
-    int64_t list_at = 0;              // where its next record begins
+    int64_t list_at = 0;              // where the next chunk of records begins
+    std::string list_chunk;           // records read and not yet taken
+    size_t list_chunk_at = 0;
     bool list_first_call = true;
     std::set<std::string> unreadable;  // directories said to be unreadable
     bool list_done = false;

@@ -172,12 +172,7 @@ void reset_shape_state() {
 }
 
 std::string block_shape_name(const int16_t* block) {
-    std::string name;
-    for (int c = 0; c < SHAPE_NAME_CHARS; ++c) {
-        uint16_t w = static_cast<uint16_t>(block[BLOCK_SHAPE_NAME + c / 2]);
-        name += static_cast<char>(c % 2 == 0 ? (w & 0xff) : (w >> 8));
-    }
-    return name;
+    return words_text(block + BLOCK_SHAPE_NAME, SHAPE_NAME_CHARS);
 }
 
 int get_fnct_cde(const int16_t* block, int16_t& shape_number, char& direction, int16_t& reference_count) {
@@ -189,7 +184,16 @@ int get_fnct_cde(const int16_t* block, int16_t& shape_number, char& direction, i
     if (s.first_call) build_directory(s);
 
     std::string name = block_shape_name(block);
-    const ShapeDirRecord* r = find_record(s, name);
+    uint64_t key = 0;
+    std::memcpy(&key, name.data(), sizeof key);
+    auto known = s.found.find(key);
+    if (known == s.found.end()) {
+        const ShapeDirRecord* walked = find_record(s, name);
+        known = s.found.emplace(key, walked ? walked - s.records.data() : -1L).first;
+    }
+    const ShapeDirRecord* r = known->second >= 0 && static_cast<size_t>(known->second) < s.records.size()
+                                  ? &s.records[static_cast<size_t>(known->second)]
+                                  : nullptr;
     if (!r) {
         log_message("Shape %s not found in SHAPE.LBR ... skipping\n", trimmed(name).c_str());
         return SHAPE_NOT_FOUND;

@@ -68,6 +68,9 @@ struct ShapeState {
         std::vector<int16_t> body;
     };
     std::unordered_map<long, LoadedShape> loaded;
+    // find's answer by the 8 name bytes: the records do not change once
+    // direct.dat is written.
+    std::unordered_map<uint64_t, long> found;   // index in records, -1: none
 };
 
 ShapeState& shape_state();

@@ -9,6 +9,7 @@
 #include "qlxxref/log.h"
 #include "qlxxref/queries.h"
 #include "qlxxref/reftext.h"
+#include "qlxxref/resolve.h"
 #include "qlxxref/scan.h"
 #include "qlxxref/shape.h"
 #include "qlxxref/workdb.h"
@@ -44,7 +45,10 @@ void file_block(const std::string& path, int index, const SheetFrame& frame) {
             log_message("Blank description in file %s \n", path.c_str());
             continue;
         }
-        if (direction == 'O' && is_duplicate_output(desc, path)) {
+        // The duplicate check's lookup is the one add_entry needs: nothing
+        // is filed in between.
+        DescLookup lookup;
+        if (direction == 'O' && is_duplicate_output(desc, path, lookup)) {
             log_message("Duplicate output description %s in file %s ... skipping\n", desc.c_str(), path.c_str());
             continue;
         }
@@ -62,7 +66,8 @@ void file_block(const std::string& path, int index, const SheetFrame& frame) {
         entry.placed = 0;
         entry.next_in_desc = NO_RECORD;
         make_reference_text(entry, index, path, r, frame);
-        add_entry(record, entry, store);
+        if (direction == 'O') add_entry(record, entry, store, lookup);
+        else add_entry(record, entry, store);
         link_to_fileinfo(path, entry, record, direction);
     }
 }
@@ -78,7 +83,7 @@ void file_drawing_references(const std::string& path) {
     // The blocks are taken from a whole walk first, so a drawing whose walk
     // fails further on files nothing from its earlier blocks.
     std::vector<int> blocks;
-    walk_records([&](int index) {
+    for_each_record([&](int index) {
         if (is_taken_block(drawing_image() + index)) blocks.push_back(index);
     });
     const SheetFrame frame = find_sheet_frame();
@@ -89,16 +94,18 @@ void table_build() {
     std::string path;
     while (next_list_entry(path)) {
         log_message("Working on %s\n", path.c_str());
-        std::FILE* f = dos::fopen(path, "rb");
-        if (!f) {
+        std::string host = drawing_host_path(path);
+        bool opened = false;
+        bool sound = false;
+        if (!host.empty()) read_drawing_at(host, path, false, opened, sound);
+        if (!opened) {
             log_message("Error opening file %s\n", path.c_str());
             continue;
         }
-        bool sound = read_drawing(f, path);
-        std::fclose(f);
         if (!sound) continue;
         strip_xref_texts();
         file_drawing_references(path);
+        note_drawing_host(path, host);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "qlxxref/workdb.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "common/little_endian.h"
@@ -126,30 +127,33 @@ int32_t read_bucket(Store& store, int bucket) {
 
 int find_description(Store& store, std::string_view desc, DescriptionRecord& record, int32_t& offset) {
     desc = field_text(desc.data(), desc.size());
-    int bucket = hash_description(desc);
-    uint8_t buf[4];
-    if (!store.index.read_at(4 * bucket, buf, 4)) {
-        screen_message("PROB: %.*s %d\n", static_cast<int>(desc.size()), desc.data(), 4 * bucket);
-        log_message("Error on index read ... Exiting\n");
-        fatal_exit(1);
-    }
-    int32_t head = qpt::get_le32s(buf);
     DescriptionRecord found;
     int32_t at = NO_RECORD;
-    if (store.by_desc_valid) {
+    // A whole index has every bucket; the in-memory index then needs none.
+    if (store.by_desc_valid && store.index.size() >= INDEX_FILE_SIZE) {
         // Within a store no two records are equal, so the index gives what
         // the chain walk would.
         char folded[DESC_LEN];
         size_t n = fold_description_into(desc, folded);
-        int32_t filed = n > DESC_LEN ? NO_RECORD : store.by_desc.find(std::string_view(folded, n));
-        if (filed != NO_RECORD) {
-            bool ok;
-            found = read_desc_checked(store, filed, ok);
-            if (!ok) work_file_error(store.data);
-            at = filed;
-        }
+        std::string_view want(folded, n);
+        if (n <= DESC_LEN)
+            at = store.by_desc.find(want, [&](int32_t filed) {
+                bool ok;
+                found = read_desc_checked(store, filed, ok);
+                if (!ok) work_file_error(store.data);
+                char text[DESC_LEN];
+                size_t m = fold_description_into(desc_text(found), text);
+                return std::string_view(text, std::min<size_t>(m, DESC_LEN)) == want;
+            });
     } else {
-        at = walk_bucket_chain(store, head, desc, found);
+        int bucket = hash_description(desc);
+        uint8_t buf[4];
+        if (!store.index.read_at(4 * bucket, buf, 4)) {
+            screen_message("PROB: %.*s %d\n", static_cast<int>(desc.size()), desc.data(), 4 * bucket);
+            log_message("Error on index read ... Exiting\n");
+            fatal_exit(1);
+        }
+        at = walk_bucket_chain(store, qpt::get_le32s(buf), desc, found);
     }
     if (at == NO_RECORD) return 1;
     record = found;
@@ -158,10 +162,16 @@ int find_description(Store& store, std::string_view desc, DescriptionRecord& rec
 }
 
 void add_entry(DescriptionRecord& record, EntryRecord& entry, Store& store) {
-    DescriptionRecord stored;
-    int32_t d = NO_RECORD;
+    DescLookup lookup;
+    lookup.result = find_description(store, desc_text(record), lookup.record, lookup.offset);
+    add_entry(record, entry, store, lookup);
+}
+
+void add_entry(DescriptionRecord& record, EntryRecord& entry, Store& store, const DescLookup& lookup) {
+    DescriptionRecord stored = lookup.record;
+    int32_t d = lookup.offset;
     uint8_t ebuf[ENTRY_RECORD_SIZE];
-    if (find_description(store, desc_text(record), stored, d) == 1) {
+    if (lookup.result == 1) {
         int32_t e = store.data.size();
         entry.desc_offset = e + ENTRY_RECORD_SIZE;
         encode(entry, ebuf);

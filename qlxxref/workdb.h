@@ -69,8 +69,18 @@ void delete_work_files();
 // description; 1 (outputs untouched) when it holds none.
 int find_description(Store& store, std::string_view desc, DescriptionRecord& record, int32_t& offset);
 
+// find_description's answer: result 2 with the record and its offset, or 1.
+struct DescLookup {
+    int result = 1;
+    DescriptionRecord record;
+    int32_t offset = NO_RECORD;
+};
+
 // Files one entry under record.desc (see the calling order in link_to_fileinfo).
 void add_entry(DescriptionRecord& record, EntryRecord& entry, Store& store);
+// The same, given find_description's answer for record.desc in the store as
+// it stands.
+void add_entry(DescriptionRecord& record, EntryRecord& entry, Store& store, const DescLookup& lookup);
 void write_description_at(int32_t offset, const DescriptionRecord& record, Store& store);
 void write_entry_at(int32_t offset, const EntryRecord& entry, WorkFile& data);
 // Links the entry add_entry has just filed into its drawing's fileinfo record;

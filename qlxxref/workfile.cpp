@@ -31,7 +31,13 @@ void WorkFile::write_at(int32_t offset, const void* buf, size_t n) {
         if (!dirty[page]) ++dirty_count;
         dirty[page] = true;
     }
-    if (dirty_count > MAX_DIRTY_PAGES && !flush()) work_file_error(*this);
+    // Held back past the limit, the file follows, once it has doubled since
+    // it last did: records rewritten in place all over it would otherwise
+    // have it written whole again and again.
+    if (dirty_count > MAX_DIRTY_PAGES && dirty.size() >= 2 * followed_pages) {
+        followed_pages = dirty.size();
+        if (!flush()) work_file_error(*this);
+    }
 }
 
 bool WorkFile::flush() {
@@ -42,9 +48,18 @@ bool WorkFile::flush() {
             ++page;
             continue;
         }
-        size_t end = page;
-        while (end < dirty.size() && dirty[end]) dirty[end++] = false;
-        dirty_count -= end - page;
+        // One write covers a run of dirty pages and the short clean gaps
+        // inside it (their bytes are the file's already).
+        size_t end = page, last = page;
+        while (end < dirty.size() && end <= last + WORK_WRITE_GAP_PAGES) {
+            if (dirty[end]) {
+                dirty[end] = false;
+                --dirty_count;
+                last = end;
+            }
+            ++end;
+        }
+        end = last + 1;
         size_t from = page * WORK_PAGE_SIZE;
         size_t to = std::min(end * WORK_PAGE_SIZE, image.size());
         if (from < to && !file.write_at(static_cast<int64_t>(from), image.data() + from, to - from)) ok = false;

@@ -10,10 +10,14 @@
 
 namespace qlx {
 
-// Writes reach the file in pages of this size, once enough have changed, at
-// flush_work_files and close_work_files, and when the program ends.
+// Writes reach the file in pages of this size: once more than
+// MAX_DIRTY_PAGES have changed and the file has doubled since it last
+// followed, at flush_work_files and close_work_files, and when the program
+// ends.
 constexpr int32_t WORK_PAGE_SIZE = 4096;
 constexpr size_t MAX_DIRTY_PAGES = 256;
+// A flush writes dirty pages apart by at most this many clean ones in one go.
+constexpr size_t WORK_WRITE_GAP_PAGES = 8;
 
 // One work file: the open file and a copy of its bytes.
 struct WorkFile {
@@ -23,6 +27,7 @@ struct WorkFile {
     std::string image;       // the file's bytes
     std::vector<bool> dirty; // pages of image not yet in the file
     size_t dirty_count = 0;
+    size_t followed_pages = 0;   // pages of image when the file last followed
 
     int32_t size() const { return static_cast<int32_t>(image.size()); }
     // false when the bytes are not all there.

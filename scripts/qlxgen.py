@@ -3,7 +3,7 @@
 module header files of the drawing cross-reference program.
 
   qlxgen.py example PROJECT_DIR LIBRARY_FILE   the sample project
-  qlxgen.py bench DIR LIBRARY_FILE DRAWINGS    a loop scope of about DRAWINGS drawings
+  qlxgen.py bench DIR LIBRARY_FILE DRAWINGS    a loop scope of DRAWINGS drawings
 
 Drawings are 16-bit little-endian words: a 128-word header whose word 5 is
 1 + the words held by records, then the records (type, length, ...), padded
@@ -226,7 +226,8 @@ def example(project, library):
 # ---- the benchmark scope -------------------------------------------------
 
 def bench(root, library, drawings):
-    """Loop 1 in a deep structure: PCUs of 25 modules of 10 sheets each.
+    """Loop 1 in a deep structure of DRAWINGS drawings: PCUs of 25 modules of
+    10 sheets each, the last ones filled as far as the count goes.
     Every sheet: 12 outputs, 16 class-8 inputs (own module), 3 class-7
     blocks reading other modules' outputs, and 300 line records (about 8 KB a
     drawing, some 40 % of the largest the image holds)."""
@@ -234,9 +235,15 @@ def bench(root, library, drawings):
     rnd = random.Random(1)
     per_pcu = 25 * 10
     pcus = max(1, (drawings + per_pcu - 1) // per_pcu)
-    modules = [(p, m) for p in range(pcus) for m in range(25)]
+    # The last PCU holds the drawings left over, so a scope has exactly the
+    # number asked for; a multiple of 250 gives whole PCUs.
+    modules = [(p, m) for p in range(pcus) for m in range(25)][:(drawings + 9) // 10]
+    made = 0
     for (p, m) in modules:
         for s in range(1, 11):
+            if made == drawings:
+                break
+            made += 1
             sh = Sheet()
             base = "%02d%02d S%02d" % (p, m, s)
             for k in range(12):
@@ -254,7 +261,7 @@ def bench(root, library, drawings):
             name = "1%02d%02d%02dA" % (p, m, s)
             write(os.path.join(root, "L1", "P%02d" % p, name + ".DBF"), drawing_bytes(sh.records))
         write(os.path.join(root, "L1", "P%02d" % p, "1%02d%02d.MHD" % (p, m)), mhd_bytes("%02d" % m))
-    return pcus * per_pcu
+    return made
 
 
 if __name__ == "__main__":

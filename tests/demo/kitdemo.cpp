@@ -67,7 +67,7 @@ TEST(Kit, DemoOnTheHeadlessBackend) {
 
     auto last = snapshot_rows(log, 5);
     ASSERT_EQ(last.size(), 50u);
-    EXPECT_NE(last[13].find("You answered N"), std::string::npos);
+    EXPECT_ROW(last[13], std::string(10, ' ') + "║  You answered N" + std::string(42, ' ') + "║");
     EXPECT_EQ(last[24], "Esc End the demo  Y Was yes  N Was no" + std::string(43, ' '));
     EXPECT_EQ(last[25 + 24].substr(0, 14), "1C 1C 1C 1C 1F");   // key and the cell after it
     EXPECT_EQ(log.find("== screen 6"), std::string::npos);

@@ -1,6 +1,7 @@
 #include "dos/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
@@ -236,6 +237,44 @@ TEST_F(Files, DeleteRenameExists) {
 namespace {
 
 // A directory is known by where it lies, so a link to it is the same one.
+TEST(ReadHostPrefix, CountsAndTheEndAsAStreamReadWould) {
+    TempDir tmp;
+    testutil::write_file(tmp / "SHORT", "abc");
+    testutil::write_file(tmp / "EXACT", "abcdefgh");
+    testutil::write_file(tmp / "LONG", "abcdefghij");
+    testutil::make_dirs(tmp / "DIR");
+    struct Case {
+        const char* name;
+        long count;
+        bool whole;
+        std::string bytes;
+    } cases[] = {
+        {"SHORT", 3, true, "abc"},
+        {"EXACT", 8, false, "abcdefgh"},   // all of max: the end is not met yet
+        {"LONG", 8, false, "abcdefgh"},
+        {"MISSING", -1, false, ""},
+        {"DIR", -1, false, ""},
+    };
+    for (bool update : {false, true}) {
+        for (const Case& c : cases) {
+            char buf[8] = {};
+            bool whole = true;
+            long n = dos::read_host_prefix(tmp / c.name, buf, sizeof buf, whole, update);
+            EXPECT_EQ(n, c.count) << c.name << " " << update;
+            EXPECT_EQ(whole, c.whole) << c.name << " " << update;
+            EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), c.bytes) << c.name;
+        }
+    }
+    // Opened for update, a file without write permission is refused.
+    if (::geteuid() != 0) {
+        ::chmod((tmp / "SHORT").c_str(), 0444);
+        char buf[8];
+        bool whole = false;
+        EXPECT_EQ(dos::read_host_prefix(tmp / "SHORT", buf, sizeof buf, whole, true), -1);
+        EXPECT_EQ(dos::read_host_prefix(tmp / "SHORT", buf, sizeof buf, whole, false), 3);
+    }
+}
+
 TEST(IsDirectory, FilesLinksAndMissingNames) {
     testutil::TempDir tmp;
     testutil::make_dirs(tmp / "c/SUB");

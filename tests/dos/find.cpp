@@ -88,13 +88,22 @@ TEST_F(Find, FailedSearchSaysWhy) {
     EXPECT_EQ(error, 0);
     EXPECT_TRUE(dos::read_directory(tmp / "p/A.DBF", false, &error).empty());
     EXPECT_EQ(error, ENOTDIR);
-    if (::geteuid() != 0) {   // root reads any directory
-        testutil::make_dirs(tmp / "p/LOCKED");
-        ::chmod((tmp / "p/LOCKED").c_str(), 0);
-        EXPECT_TRUE(dos::read_directory(tmp / "p/LOCKED", false, &error).empty());
-        EXPECT_EQ(error, EACCES);
-        ::chmod((tmp / "p/LOCKED").c_str(), 0755);
-    }
+    // A directory its reader may not read, read as an ordinary user (the
+    // superuser reads any): its error, where the directory beside it reads.
+    testutil::make_dirs(tmp / "p/LOCKED");
+    ::chmod(tmp.path().c_str(), 0755);
+    ::chmod((tmp / "p").c_str(), 0755);
+    ::chmod((tmp / "p/LOCKED").c_str(), 0);
+    auto error_as_user = [&](const std::string& dir) {
+        return testutil::run_as_ordinary_user([&] {
+            int e = -5;
+            const bool empty = dos::read_directory(dir, false, &e).empty();
+            return empty ? e : 200;
+        });
+    };
+    EXPECT_EQ(error_as_user(tmp / "p"), 200) << "the directory beside it reads";
+    EXPECT_EQ(error_as_user(tmp / "p/LOCKED"), EACCES);
+    ::chmod((tmp / "p/LOCKED").c_str(), 0755);
 }
 
 TEST_F(Find, ReadOnlyIsReportedNotFiltered) {

@@ -36,6 +36,28 @@ TEST(Rewrite, ReplacesTheContentKeepingPermissionsAndLinks) {
     EXPECT_EQ(entries(tmp / "c/DATA"), std::vector<std::string>{"TARGET.DBF"});
 }
 
+TEST(Rewrite, WholeBytesReplaceTheTargetKeepingPermissionsAndLinks) {
+    TempDir tmp;
+    testutil::write_file(tmp / "DATA/TARGET.DBF", "old content, longer than the new");
+    ::chmod((tmp / "DATA/TARGET.DBF").c_str(), 0604);
+    ASSERT_EQ(::symlink((tmp / "DATA/TARGET.DBF").c_str(), (tmp / "LINK.DBF").c_str()), 0);
+
+    ASSERT_EQ(dos::rewrite_host_bytes(tmp / "LINK.DBF", std::string_view("new\0bytes", 9)), 0);
+    EXPECT_EQ(testutil::read_file(tmp / "DATA/TARGET.DBF"), std::string("new\0bytes", 9));
+    struct stat st;
+    ASSERT_EQ(::lstat((tmp / "LINK.DBF").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::stat((tmp / "DATA/TARGET.DBF").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_EQ(entries(tmp / "DATA"), std::vector<std::string>{"TARGET.DBF"});
+
+    // Neither a missing file nor a directory is made or replaced.
+    EXPECT_EQ(dos::rewrite_host_bytes(tmp / "DATA/MISSING.DBF", "x"), -1);
+    testutil::make_dirs(tmp / "DATA/SUB.DBF");
+    EXPECT_EQ(dos::rewrite_host_bytes(tmp / "DATA/SUB.DBF", "x"), -1);
+    EXPECT_EQ(entries(tmp / "DATA"), (std::vector<std::string>{"SUB.DBF", "TARGET.DBF"}));
+}
+
 TEST(Rewrite, AFailureLeavesTheOldFileAndNoTemporary) {
     TempDir tmp;
     dos::init_drives("C=" + tmp / "c", tmp.path());

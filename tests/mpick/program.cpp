@@ -117,8 +117,7 @@ TEST_F(Program, UnreadableDirectoryIsSaidAndSkipped) {
         EXPECT_EQ(run.result.out, "");
         auto screens = snapshot::parse(run.screens).screens;
         ASSERT_FALSE(screens.empty());
-        EXPECT_NE(screens[0].text[24].find("Cannot read directory L0\\P000 ... skipping"), std::string::npos)
-            << screens[0].text[24];
+        EXPECT_ROW(screens[0].text[24], " Cannot read directory L0\\P000 ... skipping" + std::string(19, ' ') + "ESC to continue");
         const std::string dirs = testutil::read_file(proj("MPICK.LST"));
         EXPECT_NE(dirs.find("D:\\PROJ\\L0\\P001\r\n"), std::string::npos) << dirs;
         EXPECT_EQ(dirs.find("P000"), std::string::npos) << dirs;
@@ -150,14 +149,24 @@ TEST_F(Program, ScreenOfTheRun) {
     ASSERT_EQ(l.screens.size(), 1u);
     const snapshot::Screen& s = l.screens[0];
     EXPECT_EQ(s.text[0].substr(0, 34), "  Quillon Module Selection Utility");
-    EXPECT_NE(s.text[0].find("  Selection by MODULE"), std::string::npos);
+    EXPECT_ROW(s.text[0], "  Quillon Module Selection Utility" + std::string(23, ' ') + "Selection by MODULE");
     EXPECT_EQ(s.text[1].substr(0, 9), "┌──");
-    EXPECT_NE(s.text[2].find("│   11201  "), std::string::npos);
-    EXPECT_NE(s.text[4].find("21402"), std::string::npos);
-    EXPECT_NE(s.text[24].find("Page  1 of  1"), std::string::npos);
+    EXPECT_ROW(s.text[2], "│   11201" + std::string(70, ' ') + "│");
+    EXPECT_ROW(s.text[4], "│   21402" + std::string(70, ' ') + "│");
+    EXPECT_ROW(s.text[24], "ALT-H Help" + std::string(50, ' ') + "Page  1 of  1");
     EXPECT_EQ(s.text[24].substr(0, 10), "ALT-H Help");
     EXPECT_EQ(s.cursor_row, 2);
     EXPECT_EQ(s.cursor_col, 4);
+    // The whole screen: title row, the box with the project's modules in
+    // their first column, the key line.
+    std::string rule;
+    for (int i = 0; i < 78; ++i) rule += "─";
+    auto item = [](const std::string& name) { return "│   " + name + std::string(75 - name.size(), ' ') + "│\n"; };
+    std::string whole = "  Quillon Module Selection Utility" + std::string(23, ' ') + "Selection by MODULE\n┌" + rule + "┐\n";
+    for (const char* name : {"11201", "21401", "21402", "31101", "123", "21401", "41101", "ABCDEFG"}) whole += item(name);
+    for (int r = 0; r < 13; ++r) whole += item("");
+    whole += "└" + rule + "┘\nALT-H Help" + std::string(50, ' ') + "Page  1 of  1\n";
+    EXPECT_SCREEN(screenlog::parse(run.screens).screens().at(0), whole);
     // Colours of OL-SETUP.CFG: border 42, inside 43.
     EXPECT_EQ(s.attr[1][0], kit::kit_attribute_byte(42));
     EXPECT_EQ(s.attr[2][2], kit::kit_attribute_byte(43));
@@ -204,7 +213,7 @@ TEST_F(Program, ChoicesOnLaterPages) {
     EXPECT_EQ(testutil::read_file(proj("P/60229.LST")), mpick_test::drawing_list({}));
     snapshot::Log l = snapshot::parse(run.screens);
     ASSERT_EQ(l.screens.size(), 6u);
-    EXPECT_NE(l.screens[1].text[24].find("Page  2 of  2"), std::string::npos);
+    EXPECT_ROW(l.screens[1].text[24], "ALT-H Help" + std::string(50, ' ') + "Page  2 of  2");
     EXPECT_FALSE(testutil::file_exists(proj("STRINGS.KVT")));
 }
 

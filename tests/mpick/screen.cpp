@@ -16,6 +16,7 @@
 #include "screenlib/help.h"
 #include "screenlib/keyline.h"
 #include "screenlib/messages.h"
+#include "screenlib/state.h"
 #include "tests/screenlib/snapshot.h"
 
 namespace {
@@ -72,10 +73,7 @@ protected:
 
     int run(const std::string& keys, AllmodList& list) {
         kit::kit_test_start(keys);
-        scr::message_state() = {};
-        scr::reset_help_state();
-        scr::key_line_state() = {};
-        scr::color_state() = {};
+        scr::reset_library();
         mpick::use_library_variants();
         kit::kit_window_define(window, 1, 0, 23, 80, 43, &kit::KIT_BORDER_SINGLE);
         window.border_attr = 42;
@@ -284,10 +282,9 @@ TEST_F(SelectionScreen, HelpShowsAndLeavesTheScreenAsItWas) {
     for (const char* key : {"AltH", "AltK"}) {
         SCOPED_TRACE(key);
         AllmodList l30 = numbered(30);
-        // run() resets the help state; set the directory again after it.
+        // run() resets the library; set the directory again after it.
         kit::kit_test_start(std::string("Down ") + key + " Esc Esc");
-        scr::message_state() = {};
-        scr::reset_help_state();
+        scr::reset_library();
         scr::set_help_dir(help_dir.c_str());
         mpick::use_library_variants();
         kit::kit_window_define(window, 1, 0, 23, 80, 43, &kit::KIT_BORDER_SINGLE);

@@ -102,7 +102,7 @@ TEST_F(Ticks, ToneSoundsAndWaitsOnlyWithSoundOn) {
     }
     // The library's beep goes through the tone once the variants are on.
     kit::kit_test_start("");
-    scr::message_state() = {};
+    scr::reset_library();
     scr::color_state().sound = 0;
     mpick::use_library_variants();
     scr::beep();
@@ -110,7 +110,7 @@ TEST_F(Ticks, ToneSoundsAndWaitsOnlyWithSoundOn) {
     scr::color_state().sound = 1;
     scr::beep();
     EXPECT_EQ(snapshot::parse(kit::kit_test_log()).tones, 1);
-    scr::message_state() = {};
+    scr::reset_library();
 }
 
 class LibInit : public mpick_test::ProjectTest {};
@@ -124,7 +124,6 @@ TEST_F(LibInit, DescriptionAndHelpDirectories) {
     for (Case c : {Case{"C:\\QPT2", "C:\\QPT2\\"}, Case{"X\\", "X\\"}, Case{nullptr, "\\desc\\"}}) {
         kit::kit_test_start("");
         scr::reset_library();
-        scr::reset_screen_run_state();
         std::remove(proj("STRINGS.KVT").c_str());
         mpick::scr_lib_init(c.argument);
         EXPECT_EQ(testutil::read_file(proj("STRINGS.KVT")), std::string(640, '\xFF'));
@@ -140,7 +139,7 @@ TEST_F(LibInit, LongStartDirectoryIsKeptWhole) {
     const std::string deep = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/GGGGGGGG/HHHHHHHH";
     testutil::make_dirs(proj(deep));
     start(deep);
-    scr::lib_settings() = {};
+    scr::reset_library();
     mpick::scr_lib_init("C:\\QPT2");
     std::string expected = "D:\\PROJ\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\HHHHHHHH";
     EXPECT_GT(expected.size(), 66u);

@@ -31,8 +31,6 @@ protected:
     void SetUp() override {
         HelpTest::SetUp();
         plotq::reset_menu_state();
-        scr::key_line_state() = scr::KeyLineState{};
-        scr::lib_settings() = scr::LibSettings{};
         testutil::make_dirs(tmp / "D");
     }
     void TearDown() override {

@@ -85,8 +85,8 @@ TEST_F(PlotqProgram, EscAtTheMenuEnds) {
     EXPECT_FALSE(work_has("STRINGS.KVT"));
     auto s = shots();
     ASSERT_EQ(s.size(), 1u);
-    EXPECT_NE(s[0].rows[5].find("PLOT QUEUE - CHOOSE A PLOT SET-UP FILE"), std::string::npos);
-    EXPECT_NE(s[0].rows[8].find("A STD.150"), std::string::npos);
+    EXPECT_ROW(s[0].rows[5], std::string(21, ' ') + "PLOT QUEUE - CHOOSE A PLOT SET-UP FILE");
+    EXPECT_ROW(s[0].rows[8], std::string(18, ' ') + "│  A STD.150      c:\\QPT\\STD.150           │");
     EXPECT_EQ(s[0].rows[24], "Alt-H Help");
 }
 
@@ -96,7 +96,7 @@ TEST_F(PlotqProgram, CursorBackOnTheChoiceAfterHelp) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     auto s = shots();
     ASSERT_EQ(s.size(), 6u);
-    EXPECT_NE(s[2].rows[14].find("PLOT QUEUE: THE PLOT SET-UP FILE"), std::string::npos) << "the help";
+    EXPECT_ROW(s[2].rows[14], "║" + std::string(20, ' ') + "PLOT QUEUE: THE PLOT SET-UP FILE" + std::string(26, ' ') + "║");   // the help
     for (size_t i : {1u, 3u, 5u}) {
         SCOPED_TRACE(i);
         EXPECT_EQ(s[i].cursor_row, 9);

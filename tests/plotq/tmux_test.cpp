@@ -5,10 +5,12 @@
 // banner's pause and on the screen; refusals before anything is shown.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include "tests/support/testutil.h"
@@ -112,8 +114,8 @@ protected:
     std::string pid_file;
 
     // plotq from an interactive shell with job control, up to PAGEOUT.
-    void start_run(Tmux& tm, const std::string& session) {
-        codes("PAGEOUT", "s3");
+    void start_run(Tmux& tm, const std::string& session, const std::string& pageout_codes = "s3") {
+        codes("PAGEOUT", pageout_codes);
         pid_file = t / "plotq.pid";
         const std::string line = "cd '" + work + "'; env -u QPT_BACKEND QPT_DRIVES='C=" + c + "' STANDIN_DIR='" +
                                  standin + "' sh -c 'echo $$ > " + pid_file + "; exec \"$0\"' '" + kPlotq +
@@ -141,6 +143,24 @@ TEST_F(PlotqRunLines, StopAndContinue) {
                                    "Processing file 2 of 2", "PAGEOUT ran", "PX ran", "jobs$"},
                                   seen, 20, "stop"))
         << seen;
+}
+
+// A stop and fg at the key prompt after PAGEOUT's error: the prompt still
+// takes a single key, unechoed, as before the stop.
+TEST_F(PlotqRunLines, StopAndContinueAtTheKeyPrompt) {
+    Tmux tm(t / "tmux.sock");
+    start_run(tm, "prompt", "7");
+    std::string seen;
+    ASSERT_TRUE(tm.wait_for("Press <esc> to continue ..", seen, 10, "prompt")) << seen;
+    tm.keys({"C-z"}, "prompt");
+    ASSERT_TRUE(tm.wait_for_lines({"Press <esc> to continue ..", "Stopped", "jobs$"}, seen, 10, "prompt")) << seen;
+    tm.keys({"fg", "Enter"}, "prompt");
+    ASSERT_TRUE(tm.wait_for_lines({"Stopped", "jobs$ fg"}, seen, 10, "prompt")) << seen;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));   // plotq takes the terminal back
+    tm.keys({"x"}, "prompt");
+    EXPECT_TRUE(tm.wait_for_lines({"jobs$ fg", "Processing file 2 of 2", "PX ran", "jobs$"}, seen, 15, "prompt"))
+        << seen;
+    EXPECT_EQ(seen.find("\nx\n"), std::string::npos) << "the key was echoed\n" << seen;
 }
 
 // Ctrl-C while PAGEOUT sleeps ends PAGEOUT; Ctrl-C at the key prompt after

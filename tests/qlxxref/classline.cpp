@@ -73,6 +73,21 @@ TEST(ClassLine, BuiltInLines) {
     EXPECT_EQ(qlx::is_known_class(5), 0);
 }
 
+// Values are kept between calls, but never past a change of the expression.
+TEST(ClassLine, SlotValueFollowsItsExpression) {
+    qlx::ClassRecord r;
+    r.code = 8;
+    r.slots[qlx::SLOT_DESC].expr = "20+x*2";
+    EXPECT_EQ(qlx::eval_slot(r, qlx::SLOT_DESC, 1), 22);
+    EXPECT_EQ(qlx::eval_slot(r, qlx::SLOT_DESC, 3), 26);
+    r.slots[qlx::SLOT_DESC].expr = "20+x*3";
+    EXPECT_EQ(qlx::eval_slot(r, qlx::SLOT_DESC, 1), 23);
+    qlx::ClassRecord other = r;
+    other.slots[qlx::SLOT_DESC].expr = "x-1";
+    EXPECT_EQ(qlx::eval_slot(other, qlx::SLOT_DESC, 1), 0);
+    EXPECT_EQ(qlx::eval_slot(r, qlx::SLOT_DESC, 1), 23);
+}
+
 TEST(ClassLine, FetchConstant) {
     fixture::Workspace ws;
     for (int cls : {7, 8}) {

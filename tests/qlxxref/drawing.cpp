@@ -377,6 +377,43 @@ TEST(Drawing, SheetFrameIsTheFirstFrameLargerInBothDimensions) {
     }
 }
 
+// The frame found once stays right through the changes of a pass: a slot
+// text or an xref text record keeps it, a change to a frame record does not.
+TEST(Drawing, KeptSheetFrameFollowsEveryChange) {
+    fixture::Workspace ws;
+    Words block = fixture::class8_block("OUTBLK", 1000, 2000, "DESC");
+    load(ws, {fixture::frame_record(3, 0, 0, 3500, 2300), block});
+    const int frame_at = qlx::DRAWING_HEADER_WORDS;
+    const int block_at = frame_at + qlx::drawing_image()[frame_at + 1];
+    auto same_as_a_scan = [](const char* what) {
+        SCOPED_TRACE(what);
+        qlx::SheetFrame kept = qlx::find_sheet_frame(), scanned = qlx::scan_sheet_frame();
+        EXPECT_EQ(kept.left, scanned.left);
+        EXPECT_EQ(kept.right, scanned.right);
+        EXPECT_EQ(kept.bottom, scanned.bottom);
+        EXPECT_EQ(kept.top, scanned.top);
+        EXPECT_EQ(kept.no_frame, scanned.no_frame);
+    };
+    same_as_a_scan("read");
+    ASSERT_TRUE(qlx::set_slot_text(block_at, static_cast<int>(fixture::slot_word(8, 1)), "K401-05.12", 10));
+    EXPECT_EQ(qlx::image_text(block_at + static_cast<int>(fixture::slot_word(8, 1)), 10), "K401-05.12");
+    same_as_a_scan("slot text");
+    auto rec = qlx::make_xref_text_record(100, 100, 120, 0, "TEXT");
+    ASSERT_TRUE(qlx::append_record(rec.data(), qlx::XREF_TEXT_WORDS));
+    same_as_a_scan("xref text record");
+    // Words 3 to 6 of the frame record are its corners.
+    ASSERT_TRUE(qlx::set_image_text(frame_at + 5, "\x10\x0e", 2));
+    same_as_a_scan("frame corner");
+    EXPECT_EQ(qlx::find_sheet_frame().right, 0x0e10);
+    // A slot text written over a frame record is a frame change too.
+    ASSERT_TRUE(qlx::set_slot_text(frame_at, 3, "\x20\x03\x20\x03", 4));
+    same_as_a_scan("slot text over a frame record");
+    Words frame12 = fixture::frame_record(12, 0, 0, 4000, 4000);
+    ASSERT_TRUE(qlx::append_record(frame12.data(), static_cast<int>(frame12.size())));
+    same_as_a_scan("frame record appended");
+    EXPECT_EQ(qlx::find_sheet_frame().right, 4000);
+}
+
 TEST(Drawing, ZonesAndTheNearerEdge) {
     fixture::Workspace ws;
     load(ws, {fixture::frame_record(3, 0, 0, 3400, 2300)});

@@ -10,7 +10,10 @@
 // reference r at (100 + 10(r - 1), -20).
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -490,6 +493,66 @@ TEST_F(Qlxxref, UnreadableDirectoryIsReportedAndSkipped) {
 }  // namespace
 
 namespace {
+
+// Standard output is buffered when it is no terminal, yet each question
+// reaches it before its answer is read: the answers here are written only
+// once their question has been read back, so a question held in the buffer
+// would stall the run (and fail the test at its time limit).
+TEST_F(Qlxxref, EachQuestionIsShownBeforeItsAnswerIsRead) {
+    put("PROJ/L1/P05/1050501A.DBF", Drawing().add(sheet_frame()).bytes());
+    int to_child[2], from_child[2];
+    ASSERT_EQ(::pipe(to_child), 0);
+    ASSERT_EQ(::pipe(from_child), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::dup2(to_child[0], 0);
+        ::dup2(from_child[1], 1);
+        int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 2);
+        for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1], null}) ::close(fd);
+        if (::chdir((tmp / "PROJ").c_str()) != 0) ::_exit(126);
+        ::setenv("QPT_DRIVES", ("C=" + tmp / "c").c_str(), 1);
+        std::string bin = std::string(QPT_BIN_DIR) + "/qlxxref";
+        ::execl(bin.c_str(), bin.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(to_child[0]);
+    ::close(from_child[1]);
+    std::string seen;
+    auto wait_for = [&](const std::string& question) {
+        while (seen.find(question) == std::string::npos) {
+            pollfd p{from_child[0], POLLIN, 0};
+            if (::poll(&p, 1, 20000) <= 0) return false;
+            char buf[4096];
+            ssize_t n = ::read(from_child[0], buf, sizeof buf);
+            if (n <= 0) return false;
+            seen.append(buf, static_cast<size_t>(n));
+        }
+        return true;
+    };
+    const std::pair<const char*, const char*> dialogue[] = {
+        {"Enter your selection: ", "3\n"}, {"LOOP ADDRESS: ", "1\n"}, {"(Y or N)? ", "N\n"}};
+    bool all_shown = true;
+    for (const auto& [question, answer] : dialogue) {
+        all_shown = all_shown && wait_for(question);
+        EXPECT_TRUE(all_shown) << question << " not shown; shown:\n" << seen;
+        if (!all_shown) break;
+        ASSERT_EQ(::write(to_child[1], answer, std::strlen(answer)), static_cast<ssize_t>(std::strlen(answer)));
+    }
+    ::close(to_child[1]);
+    if (all_shown) {
+        // The rest of the run, to its end.
+        EXPECT_FALSE(wait_for("never shown"));
+        EXPECT_NE(seen.find("Beginning resolution phase"), std::string::npos);
+    }
+    ::close(from_child[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    if (all_shown) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+}
 
 // The shipped sample project, on a copy, with the shipped shape library:
 // the findings its description promises, and its older revision untouched.

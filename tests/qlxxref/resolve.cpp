@@ -30,6 +30,28 @@ std::string rewritten(const Drawing& d, size_t old_size) {
 
 using Resolve = fixture::PhaseTest;
 
+// A drawing's host path is the DOS layer's, its directory resolved once: a
+// file renamed in a directory already resolved is still found.
+TEST_F(Resolve, DrawingHostPathsAreTheDosLayersOnes) {
+    ws.write("L1/p05/10505A1A.DBF", "x");
+    ws.write("L1/p05/10505a2a.dbf", "x");
+    ws.write("l1/P05/10505A3A.DBF", "x");
+    ws.write("10501A1A.DBF", "x");
+    const char* paths[] = {"L1\\P05\\10505A1A.DBF", "L1\\P05\\10505A2A.DBF", "l1\\p05\\10505A3A.DBF",
+                           "L1\\P05\\10505A3A.DBF", "10501A1A.DBF",          "L1\\P05\\MISSING.DBF",
+                           "L2\\P05\\10505A1A.DBF", "L1/P05/10505A1A.DBF",    "C:L1\\P05\\10505A2A.DBF",
+                           "L1\\P05\\..\\P05\\10505A1A.DBF"};
+    for (int round = 0; round < 2; ++round) {
+        for (const char* path : paths) EXPECT_EQ(qlx::drawing_host_path(path), dos::host_path(path)) << path;
+        if (round == 0) {
+            ASSERT_EQ(std::rename(ws.path("L1/p05/10505A1A.DBF").c_str(), ws.path("L1/p05/10505a1A.dbf").c_str()),
+                      0);
+        }
+    }
+    EXPECT_NE(qlx::drawing_host_path("L1\\P05\\10505A1A.DBF").find("/L1/p05/10505a1A.dbf"), std::string::npos);
+    EXPECT_EQ(qlx::drawing_host_path("L1\\P05\\MISSING.DBF"), "");
+}
+
 TEST_F(Resolve, SlotOfADrawingChangedSinceTheTableBuildIsNotWritten) {
     Words out = fixture::class8_block("OUTBLK", 1000, 2000, "S");
     Drawing a;

@@ -52,10 +52,8 @@ TEST_F(Interactive, ChecksThePickedFileAndShowsTheList) {
     EXPECT_EQ(testutil::read_file(tmp / "WORK/SLV_ERRS"),
               testutil::crlf("Line 1 contains errors\nLine 3 contains errors\n\n2 errors found\n"));
     ASSERT_EQ(shots.size(), 1u);
-    EXPECT_NE(shots[0].text[1].find("Errors found in PLANT.SLV"), std::string::npos) << shots[0].text[1];
-    EXPECT_NE(shots[0].text[1].find("4 Lines"), std::string::npos);
-    EXPECT_NE(shots[0].text[1].find("23 Columns"), std::string::npos);
-    EXPECT_NE(shots[0].text[2].find("Line 1 contains errors"), std::string::npos);
+    EXPECT_ROW(shots[0].text[1], " ┌4 Lines──────────────────Errors found in PLANT.SLV────────────────23 Columns┐");
+    EXPECT_ROW(shots[0].text[2], " │Line 1 contains errors" + std::string(54, ' ') + "│");
 }
 
 TEST_F(Interactive, ErrorFileFailures) {
@@ -82,13 +80,13 @@ TEST_F(Interactive, ErrorFileFailures) {
     EXPECT_EQ(rc, 1);
     ASSERT_EQ(shots.size(), 2u);
     EXPECT_EQ(shots[0].at(24, 1, 46), slv::MSG_INCOMPLETE);
-    EXPECT_NE(shots[1].text[1].find("Errors found in PLANT.SLV"), std::string::npos);
+    EXPECT_ROW(shots[1].text[1], "┌──┌41 Lines────────────────Errors found in PLANT.SLV───────────────24 Columns┐");
 }
 
 TEST_F(Interactive, MissingFileIsListedAndShown) {
     ASSERT_EQ(check("C:\\WORK\\NONE.SLV", "NONE.SLV", "F10"), 0);
     EXPECT_EQ(testutil::read_file(tmp / "WORK/SLV_ERRS"), testutil::crlf("Couldn't find that SLV file\n"));
-    EXPECT_NE(shots.at(0).text[2].find("Couldn't find that SLV file"), std::string::npos);
+    EXPECT_ROW(shots.at(0).text[2], " │Couldn't find that SLV file" + std::string(49, ' ') + "│");
 }
 
 TEST_F(Interactive, TextModeKeepsMonochrome) {

@@ -72,10 +72,8 @@ TEST_F(MenuRoad, PickCheckAndView) {
     EXPECT_TRUE(shows(log.screens[0], "PLANT.SLV"));
     EXPECT_TRUE(shows(log.screens[0], "ZONE.SLV"));
     const snapshot::Screen& view = log.screens[2];
-    EXPECT_NE(view.text[1].find("Errors found in PLANT.SLV"), std::string::npos) << view.text[1];
-    EXPECT_NE(view.text[1].find("7 Lines"), std::string::npos);
-    EXPECT_NE(view.text[1].find("24 Columns"), std::string::npos);
-    EXPECT_NE(view.text[2].find("Line 15 contains errors"), std::string::npos);
+    EXPECT_ROW(view.text[1], " ┌7 Lines──────────────────Errors found in PLANT.SLV────────────────24 Columns┐");
+    EXPECT_ROW(view.text[2], " │Line 15 contains errors" + std::string(53, ' ') + "│");
     EXPECT_EQ(read_file(project() + "/SLV_ERRS"), command_line_errs(project() + "/plant.slv"));
     EXPECT_FALSE(testutil::file_exists(project() + "/STRINGS.KVT"));
 }

@@ -141,14 +141,32 @@ TEST_F(Program, ErrorFile) {
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("Cannot create SLV_ERRS: Is a directory\n"), std::string::npos) << r.err;
     ::rmdir((tmp / "SLV_ERRS").c_str());
-    if (::geteuid() != 0) {   // root writes anywhere
-        ::chmod(tmp.path().c_str(), 0555);
-        r = savlint({"t"});
-        ::chmod(tmp.path().c_str(), 0755);
-        EXPECT_EQ(r.exit_code, 1);
-        EXPECT_EQ(r.out, "");
-        EXPECT_NE(r.err.find("Cannot create SLV_ERRS: Permission denied\n"), std::string::npos) << r.err;
+    // A directory its owner may not write in, run as an ordinary user (the
+    // superuser writes anywhere) who owns it.
+    std::vector<std::string> argv;
+    if (!testutil::ordinary_user_argv(argv)) GTEST_SKIP() << "no setpriv to run as an ordinary user";
+    argv.insert(argv.end(), {kSavlint, "t"});
+    testutil::RunOptions options;
+    options.cwd = tmp.path();
+    options.unset.push_back("QPT_DRIVES");
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(tmp.path().c_str(), testutil::kOrdinaryUser, testutil::kOrdinaryUser), 0);
     }
+    ::chmod(tmp.path().c_str(), 0555);
+    r = testutil::run(argv, options);
+    ::chmod(tmp.path().c_str(), 0755);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("Cannot create SLV_ERRS: Permission denied\n"), std::string::npos) << r.err;
+    // The same user writes it once the directory lets it.
+    r = testutil::run(argv, options);
+    if (root) ::chown(tmp.path().c_str(), 0, 0);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(read_file(tmp / "SLV_ERRS"), crlf("No errors were detected\n"));
+    struct stat made {};
+    ASSERT_EQ(::stat((tmp / "SLV_ERRS").c_str(), &made), 0);
+    EXPECT_EQ(made.st_uid, root ? static_cast<uid_t>(testutil::kOrdinaryUser) : ::geteuid());
 }
 
 // The list shown is the one written, whatever stands under its name by then.

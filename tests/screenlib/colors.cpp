@@ -70,7 +70,7 @@ TEST_F(Colors, CurrentKeys) {
         {";" + std::string(78, '-') + "LMSG = White on Blue\n", {{45, 0x1F}}, 1},
     };
     for (const Case& c : cases) {
-        scr::color_state() = {};
+        scr::reset_library();
         EXPECT_EQ(load(c.lines), 0) << c.lines;
         EXPECT_EQ(current_bytes(), with(DEFAULTS, c.changes)) << c.lines;
         EXPECT_EQ(scr::sound_enabled(), c.sound) << c.lines;
@@ -99,7 +99,7 @@ TEST_F(Colors, OldKeysDeriveEveryCode) {
         {"LMSG = White on Red\nERCOLOR = Green\n", with(DEFAULTS, {{45, 0x02}, {49, 0x28}}), 1},
     };
     for (const Case& c : cases) {
-        scr::color_state() = {};
+        scr::reset_library();
         EXPECT_EQ(load(c.lines), 0) << c.lines;
         EXPECT_EQ(current_bytes(), c.bytes) << c.lines;
         EXPECT_EQ(scr::sound_enabled(), c.sound) << c.lines;

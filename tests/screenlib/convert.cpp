@@ -7,6 +7,7 @@
 
 #include "common/settings.h"
 #include "screenlib/lang.h"
+#include "screenlib/state.h"
 
 namespace {
 
@@ -154,14 +155,14 @@ TEST(FieldChar, FollowsTheStoredLanguage) {
     setenv("LANG", "no", 1);
     unsetenv("QPT_LANG");
     qpt::reload_settings();
-    scr::lang_state() = {};
+    scr::reset_library();
     EXPECT_EQ(scr::is_field_char(134), 1);
     setenv("LANG", "us", 1);
     qpt::reload_settings();
     EXPECT_EQ(scr::is_field_char(134), 1) << "read once, kept for the run";
-    scr::lang_state() = {};
+    scr::reset_library();   // a new run reads it again
     EXPECT_EQ(scr::is_field_char(134), 0);
-    scr::lang_state() = {};
+    scr::reset_library();
 }
 
 // Reads every field of a line the way the description readers do.

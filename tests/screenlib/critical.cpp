@@ -8,6 +8,7 @@
 #include "common/program_exit.h"
 #include "dos/critical.h"
 #include "kit/kit.h"
+#include "screenlib/state.h"
 #include "snapshot.h"
 
 namespace {
@@ -23,7 +24,7 @@ protected:
     void SetUp() override {
         kit::kit_test_start("");
         dos::reset_critical_state();
-        scr::reset_crit_err_state();
+        scr::reset_library();
         scr::crit_err_state().wait = count_wait;
         waits = 0;
     }
@@ -52,7 +53,7 @@ TEST_F(CritErr, SuggestedActions) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
-        scr::reset_crit_err_state();
+        scr::reset_library();
         scr::crit_err_state().wait = count_wait;
         waits = 0;
         std::string seen;
@@ -127,7 +128,7 @@ TEST_F(CritErr, PromptAnswers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
         kit::kit_test_start(c.keys);
-        scr::reset_crit_err_state();
+        scr::reset_library();
         dos::set_crit_vector(scr::crit_err_handler);
         scr::set_crit_err_handler(0);   // what abort puts back
         dos::critical_state().extended.action = dos::EA_USER_RETRY;
@@ -140,7 +141,7 @@ TEST_F(CritErr, PromptAnswers) {
         ASSERT_EQ(l.screens.size(), static_cast<size_t>(c.screens));
         const snapshot::Screen& s = l.screens.back();
         EXPECT_EQ(s.text[18].substr(3, 3), "┌");
-        EXPECT_NE(s.text[19].find("Drive not ready error on read from disk A."), std::string::npos);
+        EXPECT_ROW(s.text[19], "   │Drive not ready error on read from disk A." + std::string(29, ' ') + "│");
         EXPECT_EQ(kit::kit_screen_row_text(19).substr(4, 5), "UNDER");   // hidden: the screen is back
     }
 }

@@ -426,7 +426,7 @@ TEST_F(FileListDiskErrors, Answers) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setting);
-        scr::reset_crit_err_state();
+        scr::reset_library();
         inject(c.setting, c.keys);
         EXPECT_EQ(read(), c.result);
         EXPECT_EQ(names(list), c.names);

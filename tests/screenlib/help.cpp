@@ -45,7 +45,7 @@ TEST(CountTextLines, LinesAndWidth) {
 }
 
 TEST(SetHelpDir, AppendsBackslashWithinLimit) {
-    scr::reset_help_state();
+    scr::reset_library();
     EXPECT_EQ(scr::help_dir(), "\\desc\\");
     std::string long_dir = "C:\\" + std::string(70, 'D');
     struct Case {
@@ -204,7 +204,7 @@ TEST_F(HelpTest, RefusedFilesGiveTheirMessage) {
             continue;
         }
         EXPECT_EQ(shots[0].rows[24].substr(1, c.message.size()), c.message);
-        EXPECT_NE(shots[0].rows[24].find("ESC to continue"), std::string::npos);
+        EXPECT_ROW(shots[0].rows[24], " " + c.message + std::string(61 - c.message.size(), ' ') + "ESC to continue");
         EXPECT_EQ(shots[0].rows[14], "");   // no window was opened
     }
 }

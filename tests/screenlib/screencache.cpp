@@ -218,7 +218,8 @@ TEST_F(ScreenCache, DamagedStoresAreNeitherTrustedNorOverwritten) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        scr::reset_screen_cache();
+        fresh();
+        make_store();
         testutil::write_file(store_path(), c.before);
         load(100, 1);
         load(100, 2);

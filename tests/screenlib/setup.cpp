@@ -47,7 +47,7 @@ TEST_F(LibSetup, DescriptionAndHelpDirectories) {
         {nullptr, "/desc/", "/desc/\\"},
     };
     for (const Case& c : cases) {
-        scr::lib_settings() = {};
+        scr::reset_library();
         scr::scr_lib_init(c.dir);
         SCOPED_TRACE(c.dir ? c.dir : "none");
         EXPECT_EQ(scr::lib_settings().desc_dir, c.desc);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
@@ -160,6 +161,30 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
     else if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
     else if (WIFSIGNALED(status)) result.exit_code = 128 + WTERMSIG(status);
     return result;
+}
+
+bool ordinary_user_argv(std::vector<std::string>& argv) {
+    argv.clear();
+    if (::geteuid() != 0) return true;
+    if (!file_exists("/usr/bin/setpriv")) return false;
+    const std::string id = std::to_string(kOrdinaryUser);
+    argv = {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"};
+    return true;
+}
+
+int run_as_ordinary_user(const std::function<int()>& f) {
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) != 0 ||
+                                 ::setresuid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) != 0))
+            ::_exit(255);
+        ::_exit(f() & 0xFF);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) != 255 ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace testutil

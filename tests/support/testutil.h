@@ -1,6 +1,7 @@
 // Helpers for tests: temporary directories, files, and running the built programs.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -47,5 +48,18 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options = 
 
 // Text with CR LF line ends from text with LF ones.
 std::string crlf(const std::string& text);
+
+// What an ordinary user is denied, the superuser (as CI may run) is not: such
+// tests run that part as the user nobody when they run as the superuser. The
+// files it needs must be open to others, or owned by kOrdinaryUser.
+constexpr int kOrdinaryUser = 65534;
+// The start of an argument vector that runs a program as an ordinary user:
+// nothing for an ordinary user, setpriv to kOrdinaryUser for the superuser.
+// false when the superuser has no setpriv.
+bool ordinary_user_argv(std::vector<std::string>& argv);
+// Runs f in a child process as an ordinary user and returns the child's exit
+// code, f's result (0 to 254), or -1 when the child could not be made or drop
+// its privileges.
+int run_as_ordinary_user(const std::function<int()>& f);
 
 }  // namespace testutil
