@@ -128,10 +128,13 @@ const char* const subset_model_table[SLV_SUBSET_COUNT] = {"ZHY01", "ZHY02", "ZHY
 const OptionRow save_option_table[3] = {{"cfg", 1}, {"nbs", 2}, {"both", 3}};
 const OptionRow load_option_table[4] = {{"cfg", 1}, {"b_prog", 2}, {"c_prog", 4}, {"all", 7}};
 
-CheckerState& checker_state() {
-    static CheckerState state;
-    return state;
-}
+namespace {
+// At namespace scope: a function's static would check its guard on each
+// record.
+constinit CheckerState the_checker_state;
+}  // namespace
+
+CheckerState& checker_state() { return the_checker_state; }
 
 void reset_checker_state() {
     checker_state() = CheckerState{};

@@ -93,12 +93,10 @@ struct FbState {
     fb_record_def meta_definition;
 };
 
-// The one way to the builder's state (constant-initialised, so reaching it
-// costs no start-up check).
-inline FbState& fb_state() {
-    static constinit FbState state;
-    return state;
-}
+// The builder's state, constant-initialised at namespace scope, so reaching
+// it costs no start-up or guard check; fb_state() is the one way to it.
+extern constinit FbState fb_the_state;
+inline FbState& fb_state() { return fb_the_state; }
 void fb_reset_state();   // a fresh builder, for tests
 
 // --- The builder's interface ----------------------------------------------
