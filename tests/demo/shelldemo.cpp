@@ -42,8 +42,8 @@ TEST(ShellSmoke, ShellStartsAndReturnsInATerminal) {
     ASSERT_EQ(started.exit_code, 0) << started.err;
 
     std::string seen;
-    ASSERT_TRUE(tm.wait_for("SHELL DEMO", seen)) << seen;
-    EXPECT_NE(seen.find("Alt-X: DOS shell"), std::string::npos) << seen;
+    // The title and the key line below it: the whole window is drawn.
+    ASSERT_TRUE(tm.wait_for_lines({"SHELL DEMO", "Alt-X: DOS shell"}, seen)) << seen;
 
     tm.keys({"M-x"});
     ASSERT_TRUE(tm.wait_for("DOS Shell " + t.path() + ">", seen)) << seen;
@@ -61,8 +61,7 @@ TEST(ShellSmoke, ShellStartsAndReturnsInATerminal) {
 
     tm.keys({"exit", "Enter"});
     ASSERT_TRUE(wait_for_file_text(marks, "back from the shell")) << tm.pane();
-    ASSERT_TRUE(tm.wait_for("Alt-X: DOS shell", seen)) << seen;
-    EXPECT_NE(seen.find("SHELL DEMO"), std::string::npos) << seen;
+    ASSERT_TRUE(tm.wait_for_lines({"SHELL DEMO", "Alt-X: DOS shell"}, seen)) << seen;
     EXPECT_EQ(seen.find("hi-from-the-shell"), std::string::npos) << "the window is repainted\n" << seen;
 
     tm.keys({"Escape"});
