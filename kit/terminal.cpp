@@ -64,7 +64,7 @@ const char* cap(const char* name) {
     return !s || s == reinterpret_cast<char*>(-1) ? nullptr : s;
 }
 
-constexpr short DOS_TO_CURSES[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+constexpr short DOS_TO_CURSES[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 bool no_color_set() { return qpt::settings().no_color; }
@@ -168,7 +168,7 @@ public:
         }
         SignalsHeld held;
         restore_data().given_back = 0;
-        refresh();   // curses puts its own modes back
+        refresh();  // curses puts its own modes back
         clearok(curscr, TRUE);
         present(screen);
     }
@@ -228,8 +228,9 @@ private:
         if (addressable) return;
         restore_now();
         if (type.empty())
-            std::fprintf(stderr, "TERM is not set, so the screen cannot be drawn: set TERM to the terminal's type, "
-                                 "or set QPT_BACKEND=headless with a key script in QPT_KEYS\n");
+            std::fprintf(stderr,
+                         "TERM is not set, so the screen cannot be drawn: set TERM to the terminal's type, "
+                         "or set QPT_BACKEND=headless with a key script in QPT_KEYS\n");
         else if (!known)
             std::fprintf(stderr,
                          "The terminal type TERM=%s is unknown to the terminal database: set TERM to a type it "
@@ -291,7 +292,7 @@ private:
         if (continued) {
             term::write_enter_bytes();
             reset_prog_mode();
-            curs_set(1);   // the stop showed the cursor: curses must know
+            curs_set(1);  // the stop showed the cursor: curses must know
         }
         winsize ws{};
         if (ioctl(restore_data().fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
@@ -348,8 +349,7 @@ private:
                 attr_t attrs;
                 short pair;
                 cell_style(cell_attr(cell), attrs, pair);
-                wchar_t wc[2] = {static_cast<wchar_t>(cp_to_unicode(cell_char(cell), code_page_)),
-                                 0};
+                wchar_t wc[2] = {static_cast<wchar_t>(cp_to_unicode(cell_char(cell), code_page_)), 0};
                 cchar_t cc;
                 setcchar(&cc, wc, attrs, pair, nullptr);
                 mvadd_wch(r, c, &cc);
@@ -365,7 +365,7 @@ private:
     bool suspended_ = false;
     bool color_ = false;
     int colors_probe_ = 0;
-    termios kit_modes_{};   // the key checks' modes while suspended before a screen
+    termios kit_modes_{};  // the key checks' modes while suspended before a screen
     FILE* tty_ = nullptr;
     SCREEN* screen_ = nullptr;
     std::map<int, short> pairs_;
@@ -375,8 +375,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> make_terminal_backend(int code_page) {
-    return std::make_unique<TerminalBackend>(code_page);
-}
+std::unique_ptr<Backend> make_terminal_backend(int code_page) { return std::make_unique<TerminalBackend>(code_page); }
 
 }  // namespace kit

@@ -15,10 +15,10 @@
 namespace kit::term {
 
 struct RestoreData {
-    int fd = -1;              // the controlling terminal, or -1
-    bool armed = false;       // saved holds the modes to give back
+    int fd = -1;         // the controlling terminal, or -1
+    bool armed = false;  // saved holds the modes to give back
     termios saved{};
-    termios keys{};           // the key checks' single-key mode
+    termios keys{};  // the key checks' single-key mode
     char reset[256] = {};
     size_t reset_len = 0;
     char enter[256] = {};

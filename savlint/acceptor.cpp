@@ -238,7 +238,7 @@ template <bool Bare = false>
     const PlainFieldRule& rule = rules.field[g.kind][index];
     const int length = v.end - v.begin;
     if (!v.quoted && length == 0) return !rule.required && index + 1 < g.count;  // blank: the default
-    if (index >= 1 && index <= 3) {  // the numbers
+    if (index >= 1 && index <= 3) {                                              // the numbers
         int value;
         if (v.quoted || !small_decimal(line.text + v.begin, length, value)) return false;
         if (value > rule.high || value < rule.low) return false;

@@ -24,10 +24,10 @@ TEST(Banner, EachProgramsLines) {
               " SAVLINT  -- Version 1.0.074" + std::string(28, ' ') + kStamp +
                   "\n\n       Copyright (C) Vandrel 1990, 1991, 1992.\n" + std::string(30, ' ') +
                   "All rights reserved.\n");
-    EXPECT_EQ(format_banner(kPlotqBanner, "PLOTQ", kStamp),
-              "PLOTQ    -- Version 1.0.091" + std::string(28, ' ') + kStamp +
-                  "\n       Copyright (C) Vandrel 1990, 1991, 1992.\n" + std::string(30, ' ') +
-                  "All rights reserved.\n");
+    EXPECT_EQ(format_banner(kPlotqBanner, "PLOTQ", kStamp), "PLOTQ    -- Version 1.0.091" + std::string(28, ' ') +
+                                                                kStamp +
+                                                                "\n       Copyright (C) Vandrel 1990, 1991, 1992.\n" +
+                                                                std::string(30, ' ') + "All rights reserved.\n");
     EXPECT_EQ(format_banner(kMpickBanner, " MPICK  ", kStamp).substr(0, 55 + 24),
               " MPICK   -- Version 2.1.071" + std::string(28, ' ') + kStamp);
     EXPECT_EQ(format_banner(kQlxxrefBanner, "QLXXREF ", kStamp),
@@ -152,10 +152,14 @@ protected:
 };
 
 TEST_F(TerminalKeys, AKeyEndsTheWaitAndIsTakenWhole) {
-    struct Case { std::string keys; bool take; std::string left; } cases[] = {
+    struct Case {
+        std::string keys;
+        bool take;
+        std::string left;
+    } cases[] = {
         {"k", true, ""},
-        {std::string("\0;", 2), true, ""},   // an extended key (F1): both bytes
-        {"k", false, "k"},                   // left waiting for the program
+        {std::string("\0;", 2), true, ""},  // an extended key (F1): both bytes
+        {"k", false, "k"},                  // left waiting for the program
     };
     for (const auto& c : cases) {
         std::thread typist = type_later(c.keys);
@@ -173,7 +177,8 @@ TEST_F(TerminalKeys, AKeyEndsTheWaitAndIsTakenWhole) {
 
 // A signal during the wait (a resize, say) does not start the wait over.
 TEST_F(TerminalKeys, SignalsDoNotLengthenTheWait) {
-    struct sigaction quiet{}, before{};
+    struct sigaction quiet {
+    }, before{};
     quiet.sa_handler = [](int) {};
     sigemptyset(&quiet.sa_mask);
     ASSERT_EQ(::sigaction(SIGUSR2, &quiet, &before), 0);

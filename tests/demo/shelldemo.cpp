@@ -26,9 +26,23 @@ bool tmux_missing() { return Tmux::missing(); }
 testutil::RunResult start_demo(Tmux& tm, const testutil::TempDir& t, std::vector<std::string> extra) {
     testutil::write_file(t / "shell", "#!/bin/sh\nexec /bin/sh +m\n");
     ::chmod((t / "shell").c_str(), 0755);
-    std::vector<std::string> args = {"new-session", "-d", "-s", "demo", "-x", "80", "-y", "25", "-c", t.path(),
-                                     "/bin/sh", "-c", "stty -g > modes.before; exec \"$@\"", "sh",
-                                     "env", "QPT_SHELL=" + t / "shell", "QPT_BACKEND=terminal"};
+    std::vector<std::string> args = {"new-session",
+                                     "-d",
+                                     "-s",
+                                     "demo",
+                                     "-x",
+                                     "80",
+                                     "-y",
+                                     "25",
+                                     "-c",
+                                     t.path(),
+                                     "/bin/sh",
+                                     "-c",
+                                     "stty -g > modes.before; exec \"$@\"",
+                                     "sh",
+                                     "env",
+                                     "QPT_SHELL=" + t / "shell",
+                                     "QPT_BACKEND=terminal"};
     args.insert(args.end(), extra.begin(), extra.end());
     return tm.tmux(args);
 }

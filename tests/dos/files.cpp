@@ -32,8 +32,10 @@ protected:
 };
 
 TEST_F(Files, TextModeReadsCrLfAsLfAndStopsAtCtrlZ) {
-    struct Case { std::string raw, text; } cases[] = {
-        {"a\r\nb\r\n", "a\nb\n"}, {"a\rb\r\r\n", "a\rb\r\n"}, {"end\r", "end\r"},
+    struct Case {
+        std::string raw, text;
+    } cases[] = {
+        {"a\r\nb\r\n", "a\nb\n"},          {"a\rb\r\r\n", "a\rb\r\n"}, {"end\r", "end\r"},
         {"x\r\ny\x1aignored\r\n", "x\ny"}, {"\n\n", "\n\n"},
     };
     for (const auto& c : cases) {
@@ -79,7 +81,7 @@ TEST_F(Files, TextModeAgreesWithTheRuleAcrossChunkBoundaries) {
             raw += alphabet[(seed >> 16) % sizeof alphabet];
         }
         if (round == 1) raw[64 * 1024 - 1] = '\r', raw[64 * 1024] = '\n';
-        if (round == 2) raw[64 * 1024 - 1] = '\r', raw.resize(64 * 1024);   // a CR ends the file
+        if (round == 2) raw[64 * 1024 - 1] = '\r', raw.resize(64 * 1024);  // a CR ends the file
         if (round == 3) raw[2 * 64 * 1024 - 1] = '\r', raw[2 * 64 * 1024] = '\x1a';
         if (round == 4) raw[64 * 1024 + 5] = '\x1a';
         testutil::write_file(tmp / "RND.TXT", raw);
@@ -202,7 +204,7 @@ TEST_F(Files, TextModeWritesLfAsCrLf) {
     f = dos::fopen("OUT.LST", "wb");
     std::fputs("bin\n", f);
     std::fclose(f);
-    EXPECT_EQ(testutil::read_file(tmp / "OUT.LST"), "bin\n");   // the existing file is reused
+    EXPECT_EQ(testutil::read_file(tmp / "OUT.LST"), "bin\n");  // the existing file is reused
     EXPECT_FALSE(testutil::file_exists(tmp / "out.lst"));
 }
 
@@ -249,11 +251,8 @@ TEST(ReadHostPrefix, CountsAndTheEndAsAStreamReadWould) {
         bool whole;
         std::string bytes;
     } cases[] = {
-        {"SHORT", 3, true, "abc"},
-        {"EXACT", 8, false, "abcdefgh"},   // all of max: the end is not met yet
-        {"LONG", 8, false, "abcdefgh"},
-        {"MISSING", -1, false, ""},
-        {"DIR", -1, false, ""},
+        {"SHORT", 3, true, "abc"},      {"EXACT", 8, false, "abcdefgh"},  // all of max: the end is not met yet
+        {"LONG", 8, false, "abcdefgh"}, {"MISSING", -1, false, ""},      {"DIR", -1, false, ""},
     };
     for (bool update : {false, true}) {
         for (const Case& c : cases) {

@@ -156,7 +156,7 @@ TEST_F(PlotqRunLines, StopAndContinueAtTheKeyPrompt) {
     ASSERT_TRUE(tm.wait_for_lines({"Press <esc> to continue ..", "Stopped", "jobs$"}, seen, 10, "prompt")) << seen;
     tm.keys({"fg", "Enter"}, "prompt");
     ASSERT_TRUE(tm.wait_for_lines({"Stopped", "jobs$ fg"}, seen, 10, "prompt")) << seen;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));   // plotq takes the terminal back
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // plotq takes the terminal back
     tm.keys({"x"}, "prompt");
     EXPECT_TRUE(tm.wait_for_lines({"jobs$ fg", "Processing file 2 of 2", "PX ran", "jobs$"}, seen, 15, "prompt"))
         << seen;
@@ -172,10 +172,10 @@ TEST_F(PlotqRunLines, BreakAtTheKeyPrompt) {
     tm.keys({"C-c"}, "break");
     ASSERT_TRUE(tm.wait_for("Press <esc> to continue ..", seen, 10, "break")) << seen;
     tm.keys({"C-c"}, "break");
-    EXPECT_TRUE(tm.wait_for_lines({"Processing file 1 of 2", "PAGEOUT ran", "PAGEOUT error",
-                                   "Press <esc> to continue ..", "Aborting - Cancelled by operator", "ended 10",
-                                   "jobs$"},
-                                  seen, 15, "break"))
+    EXPECT_TRUE(
+        tm.wait_for_lines({"Processing file 1 of 2", "PAGEOUT ran", "PAGEOUT error", "Press <esc> to continue ..",
+                           "Aborting - Cancelled by operator", "ended 10", "jobs$"},
+                          seen, 15, "break"))
         << seen;
 }
 
@@ -200,10 +200,9 @@ TEST_P(PlotqSignal, EndsAsTheSignalOrTheHandlerSays) {
     if (Tmux::missing()) GTEST_SKIP() << "tmux is not installed";
     const auto [phase, how] = GetParam();
     testutil::TempDir t;
-    auto out = testutil::end_by_signal(t.path(), {"env", "-u", "QPT_BACKEND", "-u", "QPT_DRIVES", kPlotq},
-                                       phase == Phase::banner ? "-- Version 1.0.091"
-                                                              : "PLOT QUEUE - CHOOSE A PLOT SET-UP FILE",
-                                       how);
+    auto out = testutil::end_by_signal(
+        t.path(), {"env", "-u", "QPT_BACKEND", "-u", "QPT_DRIVES", kPlotq},
+        phase == Phase::banner ? "-- Version 1.0.091" : "PLOT QUEUE - CHOOSE A PLOT SET-UP FILE", how);
     ASSERT_TRUE(out.ready) << out.pane;
     ASSERT_TRUE(out.ended) << out.pane;
     if (how.signal == SIGINT) {
