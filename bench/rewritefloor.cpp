@@ -78,8 +78,10 @@ bool walk(const std::string& dir, long& count, std::vector<char>& bytes) {
             if (::lstat(path.c_str(), &st) != 0) continue;
             type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
         }
-        if (type == DT_DIR) subdirs.push_back(path);
-        else if (type == DT_REG && is_drawing(e->d_name)) drawings.push_back(path);
+        if (type == DT_DIR)
+            subdirs.push_back(path);
+        else if (type == DT_REG && is_drawing(e->d_name))
+            drawings.push_back(path);
     }
     ::closedir(d);
     for (const std::string& path : drawings) {

@@ -8,12 +8,12 @@
 
 namespace {
 
-const char* const kModels[] = {"ZQT01", "ZQT02", "ZRV02A", "ZRV03", "ZRV04", "ZKW01", "ZHY01", "ZHY03",
-                               "ZKW01A", "ZJX01", "ZPW01", "ZDX01", "ZHV02", "ZQT02A", "ZRX03", "ZYK01"};
+const char* const kModels[] = {"ZQT01",  "ZQT02", "ZRV02A", "ZRV03", "ZRV04", "ZKW01",  "ZHY01", "ZHY03",
+                               "ZKW01A", "ZJX01", "ZPW01",  "ZDX01", "ZHV02", "ZQT02A", "ZRX03", "ZYK01"};
 const char* const kLoad[] = {"cfg", "b_prog", "c_prog", "all"};
 const char* const kSave[] = {"cfg", "nbs", "both"};
-const char* const kNames[] = {"FeedPump", "\"Level control\"", "Valve", "\"Dosing pump\"", "Compressor",
-                              "TempLoop", "\"Flow FIC-1\"", "Agitator"};
+const char* const kNames[] = {"FeedPump",   "\"Level control\"", "Valve",          "\"Dosing pump\"",
+                              "Compressor", "TempLoop",          "\"Flow FIC-1\"", "Agitator"};
 
 }  // namespace
 
@@ -51,9 +51,11 @@ int main(int argc, char** argv) {
             std::snprintf(line, sizeof line, "L,%d,%d,%d,\r\n    %s,%s,\r\n    %s;\r\n", loop, pcu, module,
                           kLoad[pick(4)], model, name);
         } else if (kind < 8) {
-            std::snprintf(line, sizeof line, "S,%d,%d,%d,%s,%s,%s;\r\n", loop, pcu, module, kSave[pick(3)], model, name);
+            std::snprintf(line, sizeof line, "S,%d,%d,%d,%s,%s,%s;\r\n", loop, pcu, module, kSave[pick(3)], model,
+                          name);
         } else if (kind < 15) {
-            std::snprintf(line, sizeof line, "L,%d,%d,%d,%s,%s,%s;\r\n", loop, pcu, module, kLoad[pick(4)], model, name);
+            std::snprintf(line, sizeof line, "L,%d,%d,%d,%s,%s,%s;\r\n", loop, pcu, module, kLoad[pick(4)], model,
+                          name);
         } else if (kind < 19) {
             std::snprintf(line, sizeof line, "V,%d,%d,%d,,%s,%s;\r\n", loop, pcu, module, model, name);
         } else {

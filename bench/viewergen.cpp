@@ -19,8 +19,8 @@ int main(int argc, char** argv) {
     std::mt19937 rng(1992);
     const bool many = std::strcmp(argv[1], "many") == 0;
     const long lines = many ? 1200000 : 16000;
-    static const char words[][12] = {"pump", "valve", "FIC-101", "setpoint", "0.25", "alarm", "LOOP",
-                                     "module", "12345", "ok", "trip", "level"};
+    static const char words[][12] = {"pump", "valve",  "FIC-101", "setpoint", "0.25", "alarm",
+                                     "LOOP", "module", "12345",   "ok",       "trip", "level"};
     std::string line;
     for (long i = 0; i < lines; ++i) {
         line.clear();

@@ -10,9 +10,9 @@ namespace qpt {
 
 enum class BannerLayout { savlint, plotq, qlxxref };
 enum class BannerPause {
-    ticks_take_key,    // 36 clock ticks or a key, the key taken
-    ticks_leave_key,   // 36 clock ticks or a key, the key left waiting
-    two_seconds,       // wait_seconds(2)
+    ticks_take_key,   // 36 clock ticks or a key, the key taken
+    ticks_leave_key,  // 36 clock ticks or a key, the key left waiting
+    two_seconds,      // wait_seconds(2)
 };
 
 struct ProgramBanner {
@@ -35,8 +35,8 @@ constexpr BuildStamp make_build_stamp(const char* date, const char* time) {
     constexpr const char* months = "JanFebMarAprMayJunJulAugSepOctNovDec";
     constexpr const char* days = "SunMonTueWedThuFriSat";
     int month = 0;
-    while (month < 11 && !(months[month * 3] == date[0] && months[month * 3 + 1] == date[1] &&
-                           months[month * 3 + 2] == date[2]))
+    while (month < 11 &&
+           !(months[month * 3] == date[0] && months[month * 3 + 1] == date[1] && months[month * 3 + 2] == date[2]))
         ++month;
     int day = (date[4] == ' ' ? 0 : date[4] - '0') * 10 + (date[5] - '0');
     int year = (date[7] - '0') * 1000 + (date[8] - '0') * 100 + (date[9] - '0') * 10 + (date[10] - '0');

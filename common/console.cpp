@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -21,7 +22,7 @@ struct ConsoleModes {
     volatile sig_atomic_t active = 0;
 };
 ConsoleModes g_modes;
-std::atomic<RestoreFn> g_outer_restore{nullptr};   // a restore registered before the wait
+std::atomic<RestoreFn> g_outer_restore{nullptr};  // a restore registered before the wait
 
 void restore_console() {
     if (g_modes.active) ::tcsetattr(g_modes.fd, TCSANOW, &g_modes.saved);
@@ -94,16 +95,26 @@ bool console_key_probe(int wait_ms, bool take_key) {
     const int fd = STDIN_FILENO;
     SingleKeyMode mode(fd);
     pollfd p{fd, POLLIN, 0};
+    // A signal (a resize) interrupts the poll: wait only what is left.
+    timespec start{};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    int left = wait_ms;
     int r;
-    do r = ::poll(&p, 1, wait_ms);
-    while (r < 0 && errno == EINTR);
-    bool ended = r != 0;   // a key, the end of input, or input that cannot be read
+    while ((r = ::poll(&p, 1, left)) < 0 && errno == EINTR) {
+        if (wait_ms < 0) continue;
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        long long spent = (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+        left = spent >= wait_ms ? 0 : static_cast<int>(wait_ms - spent);
+    }
+    bool ended = r != 0;  // a key, the end of input, or input that cannot be read
     if (r > 0 && take_key && (p.revents & (POLLIN | POLLHUP))) {
         unsigned char c;
         if (read_byte(fd, c) && mode.tty() && (c == 0 || c == 27)) {
             // The rest of an extended key or an escape sequence comes at once.
             pollfd more{fd, POLLIN, 0};
-            for (int i = 0; i < 8 && ::poll(&more, 1, 30) > 0 && read_byte(fd, c); ++i) {}
+            for (int i = 0; i < 8 && ::poll(&more, 1, 30) > 0 && read_byte(fd, c); ++i) {
+            }
         }
     }
     return ended;

@@ -6,22 +6,22 @@
 namespace qpt {
 
 struct Settings {
-    std::string drives;        // QPT_DRIVES: "C=/srv/qpt/c;D=/mnt/proj"
-    std::string backend;       // QPT_BACKEND: "terminal" (default) or "headless"
-    std::string keys;          // QPT_KEYS: key script of the headless backend
-    std::string screen_log;    // QPT_SCREEN_LOG: screen snapshots of the headless backend
-    std::string video_mode;    // QPT_VIDEO_MODE: "7" makes the headless backend monochrome
-    int esc_delay_ms = 25;     // QPT_ESC_DELAY: how long a lone Esc waits for the rest of a sequence
-    std::string lang;          // QPT_LANG: overrides LANG for the national letters
-    std::string shell;         // QPT_SHELL: the program the DOS shell starts
-    std::string printer;       // QPT_PRINTER: a file to append to, or "|program args"
-    std::string inject_disk_error;   // QPT_INJECT_DISK_ERROR: failing directory reads, for tests
+    std::string drives;             // QPT_DRIVES: "C=/srv/qpt/c;D=/mnt/proj"
+    std::string backend;            // QPT_BACKEND: "terminal" (default) or "headless"
+    std::string keys;               // QPT_KEYS: key script of the headless backend
+    std::string screen_log;         // QPT_SCREEN_LOG: screen snapshots of the headless backend
+    std::string video_mode;         // QPT_VIDEO_MODE: "7" makes the headless backend monochrome
+    int esc_delay_ms = 25;          // QPT_ESC_DELAY: how long a lone Esc waits for the rest of a sequence
+    std::string lang;               // QPT_LANG: overrides LANG for the national letters
+    std::string shell;              // QPT_SHELL: the program the DOS shell starts
+    std::string printer;            // QPT_PRINTER: a file to append to, or "|program args"
+    std::string inject_disk_error;  // QPT_INJECT_DISK_ERROR: failing directory reads, for tests
 
     // Host variables the programs read.
-    std::string lang_env;      // LANG
-    std::string shell_env;     // SHELL: the user's shell
-    std::string term;          // TERM: the terminal's type
-    bool no_color = false;     // NO_COLOR set and not empty: a monochrome terminal
+    std::string lang_env;   // LANG
+    std::string shell_env;  // SHELL: the user's shell
+    std::string term;       // TERM: the terminal's type
+    bool no_color = false;  // NO_COLOR set and not empty: a monochrome terminal
 
     // The language setting: QPT_LANG when set, else LANG.
     const std::string& language() const { return lang.empty() ? lang_env : lang; }

@@ -81,12 +81,17 @@ bool signal_is_default(int sig) { return installed_handler(sig) == SIG_DFL; }
 
 bool ends_by_default(int sig) {
     switch (sig) {
-    case SIGKILL: case SIGSTOP:                              // cannot be caught
-    case SIGCHLD: case SIGCONT: case SIGURG: case SIGWINCH:  // ignored or continue
-    case SIGTSTP: case SIGTTIN: case SIGTTOU:                // stop
+    case SIGKILL:
+    case SIGSTOP:  // cannot be caught
+    case SIGCHLD:
+    case SIGCONT:
+    case SIGURG:
+    case SIGWINCH:  // ignored or continue
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU:  // stop
         return false;
-    default:
-        return sig > 0 && sig < NSIG && sig < MAX_SIGNAL;
+    default: return sig > 0 && sig < NSIG && sig < MAX_SIGNAL;
     }
 }
 
@@ -121,7 +126,8 @@ SignalsBlocked::SignalsBlocked(std::initializer_list<int> signals) {
 SignalsBlocked::~SignalsBlocked() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
 
 void raise_as_default(int sig) {
-    struct sigaction dfl {}, kept {};
+    struct sigaction dfl {
+    }, kept{};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     ::sigaction(sig, &dfl, &kept);

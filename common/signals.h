@@ -76,7 +76,7 @@ public:
 private:
     static constexpr int kRoom = 65;
     SignalHandler handler_ = nullptr;
-    bool ours_[kRoom] = {};   // per signal: the handler (or SIG_IGN) is ours
+    bool ours_[kRoom] = {};  // per signal: the handler (or SIG_IGN) is ours
 };
 
 // Blocks the signals for the life of a scope (a handler cannot run while

@@ -20,7 +20,7 @@ void wait_seconds(int16_t seconds) {
             rest.tv_nsec -= 1000000000L;
             ++rest.tv_sec;
         }
-        ::nanosleep(&rest, nullptr);   // interrupted: the loop measures again
+        ::nanosleep(&rest, nullptr);  // interrupted: the loop measures again
     }
 }
 

@@ -48,7 +48,7 @@ char show(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     return qpt::run_main([&] {
-        const char answer = show(argc, argv);   // the terminal is given back
+        const char answer = show(argc, argv);  // the terminal is given back
         std::printf("answer=%c\n", answer);
         return 0;
     });

@@ -66,8 +66,9 @@ void print_list(const char* what, const scr::file_node* head) {
 const char* text_arg(const char* arg) { return std::strcmp(arg, "-") == 0 ? nullptr : arg; }
 
 int usage() {
-    std::fprintf(stderr, "usage: selectdemo [--fail-alloc N] [--start PATH PATTERN] savlint|plotq|get PATH PATTERN|"
-                         "pick PATH EXT TITLE NF NC EF EC MAX FLAGS [NAME...]\n");
+    std::fprintf(stderr,
+                 "usage: selectdemo [--fail-alloc N] [--start PATH PATTERN] savlint|plotq|get PATH PATTERN|"
+                 "pick PATH EXT TITLE NF NC EF EC MAX FLAGS [NAME...]\n");
     return 2;
 }
 
@@ -122,7 +123,7 @@ int run(int argc, char** argv) {
             print("result 25\n");
             print_list("working", list);
             for (size_t k = 9; k < rest.size(); ++k) {
-                scr::file_node* n = list;   // a directory header too, which is no listed file
+                scr::file_node* n = list;  // a directory header too, which is no listed file
                 while (n && std::strcmp(n->name, rest[k]) != 0) n = n->next;
                 print("removed %s %d\n", rest[k], scr::remove_listed_file(&list, n));
             }

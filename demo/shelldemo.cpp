@@ -55,7 +55,7 @@ void run(int argc, char** argv, const char* marks) {
 int main(int argc, char** argv) {
     return qpt::run_main([&] {
         const char* marks = argc > 1 ? argv[1] : nullptr;
-        run(argc, argv, marks);   // the terminal is given back
+        run(argc, argv, marks);  // the terminal is given back
         mark(marks, "end");
         return 0;
     });

@@ -67,7 +67,7 @@ bool BinaryFile::write_at(int64_t offset, const void* buf, size_t n) {
         ssize_t w = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
         if (w < 0 && errno == EINTR) continue;
         if (w < 0) return false;
-        if (w == 0) {   // no progress and no error: the device is full
+        if (w == 0) {  // no progress and no error: the device is full
             errno = ENOSPC;
             return false;
         }

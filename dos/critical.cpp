@@ -23,7 +23,7 @@ constexpr uint8_t LOCUS_BLOCK = 2;
 constexpr uint8_t LOCUS_NETWORK = 3;
 
 bool root_gone(int drive) {
-    if (!drive_mapped(drive)) return false;   // an unknown drive is no disk error
+    if (!drive_mapped(drive)) return false;  // an unknown drive is no disk error
     struct stat st;
     return ::stat(drive_root(drive).c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
 }
@@ -104,8 +104,7 @@ bool disk_error_of(int error, int drive, int& code, int& action) {
         code = CE_GENERAL_FAILURE;
         action = EA_DELAYED_RETRY;
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -151,8 +150,7 @@ bool parse_disk_error_injection(const std::string& text, DiskErrorInjection& out
         i = j + 1;
     }
     auto refuse = [&](const std::string& why) {
-        message = "QPT_INJECT_DISK_ERROR=" + text + ": " + why +
-                  " (DRIVE,CODE,ACTION,COUNT[,ANSWERS[,SKIP]])";
+        message = "QPT_INJECT_DISK_ERROR=" + text + ": " + why + " (DRIVE,CODE,ACTION,COUNT[,ANSWERS[,SKIP]])";
         out = DiskErrorInjection{};
         return false;
     };

@@ -32,12 +32,12 @@
 namespace dos {
 
 // Flags of the device error word's high byte.
-constexpr uint16_t CE_WRITE = 0x0100;        // the failing operation was a write
-constexpr uint16_t CE_FAIL_OK = 0x0800;      // fail (abort) allowed
+constexpr uint16_t CE_WRITE = 0x0100;    // the failing operation was a write
+constexpr uint16_t CE_FAIL_OK = 0x0800;  // fail (abort) allowed
 constexpr uint16_t CE_RETRY_OK = 0x1000;
 constexpr uint16_t CE_IGNORE_OK = 0x2000;
-constexpr uint16_t CE_NOT_DISK = 0x8000;     // a character device
-constexpr uint16_t CE_READ_FLAGS = CE_FAIL_OK | CE_RETRY_OK | CE_IGNORE_OK;   // 0x38 of a read
+constexpr uint16_t CE_NOT_DISK = 0x8000;                                     // a character device
+constexpr uint16_t CE_READ_FLAGS = CE_FAIL_OK | CE_RETRY_OK | CE_IGNORE_OK;  // 0x38 of a read
 
 // Answers of a critical-error handler.
 constexpr int CE_ANSWER_IGNORE = 0;
@@ -62,9 +62,9 @@ constexpr int EA_USER_RETRY = 7;
 
 // What DOS function 59h reports of the last failing call.
 struct ExtendedError {
-    uint16_t error = 0;     // extended error code (19 + the critical-error code)
+    uint16_t error = 0;  // extended error code (19 + the critical-error code)
     uint8_t error_class = 0;
-    uint8_t action = 0;     // suggested action
+    uint8_t action = 0;  // suggested action
     uint8_t locus = 0;
 };
 
@@ -104,8 +104,8 @@ struct DiskErrorInjection {
     int drive = 0;
     int code = 0;
     int action = 0;
-    long count = 0;          // calls still to fail; -1 always
-    long skip = 0;           // good calls still to let through
+    long count = 0;  // calls still to fail; -1 always
+    long skip = 0;   // good calls still to let through
     uint16_t flags = CE_READ_FLAGS;
 };
 bool parse_disk_error_injection(const std::string& text, DiskErrorInjection& out, std::string& message);

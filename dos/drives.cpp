@@ -4,9 +4,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <dirent.h>
 #include <sys/stat.h>
-#include <ctime>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -31,8 +31,8 @@ struct Listing {
 
 struct Layer {
     DriveState state;
-    std::array<std::string, 26> cwd_host;   // host path of each drive's current directory
-    Listing listing;                        // the last directory read whole; empty dir: none
+    std::array<std::string, 26> cwd_host;  // host path of each drive's current directory
+    Listing listing;                       // the last directory read whole; empty dir: none
 };
 
 Layer& layer() {
@@ -123,8 +123,7 @@ std::string shipped_data_dir() {
     return QPT_SOURCE_DATA_DIR;
 }
 
-bool parse_drive_spec(std::string_view spec, std::array<std::string, 26>& roots, std::string& error,
-                      bool must_exist) {
+bool parse_drive_spec(std::string_view spec, std::array<std::string, 26>& roots, std::string& error, bool must_exist) {
     error.clear();
     size_t i = 0;
     while (i < spec.size()) {
@@ -202,9 +201,7 @@ void init_drives_from_environment() {
 
 int get_drive() { return ready_layer().state.current; }
 
-bool drive_mapped(int drive) {
-    return drive >= 0 && drive < 26 && !ready_layer().state.root[drive].empty();
-}
+bool drive_mapped(int drive) { return drive >= 0 && drive < 26 && !ready_layer().state.root[drive].empty(); }
 
 std::string drive_root(int drive) { return drive_mapped(drive) ? layer().state.root[drive] : std::string(); }
 

@@ -22,8 +22,8 @@ struct DosPath {
 };
 
 struct DriveState {
-    std::array<std::string, 26> root;                    // host directory; empty: not mapped
-    std::array<std::vector<std::string>, 26> cwd;        // current directory below the root
+    std::array<std::string, 26> root;              // host directory; empty: not mapped
+    std::array<std::vector<std::string>, 26> cwd;  // current directory below the root
     int current = 2;
     bool ready = false;
 };
@@ -70,7 +70,7 @@ int change_dir(std::string_view dos_path);
 // Parses and normalises a DOS path: '\' and '/' separate, runs collapse,
 // "." and ".." resolve, a drive letter selects its drive. false: bad drive.
 bool parse_path(std::string_view dos_path, DosPath& out);
-std::string format_path(const DosPath& path);   // "C:\A\B"
+std::string format_path(const DosPath& path);  // "C:\A\B"
 
 // Finds the host path of a DOS path. Every component must exist, found
 // case-insensitively among valid 8.3 names (an exact match wins). With

@@ -212,8 +212,8 @@ int run_program(const std::vector<std::string>& argv, const ExecOptions& options
     return run_program_file(file, argv, options);
 }
 
-int run_program_file(const std::string& file, const std::vector<std::string>& argv,
-                     const ExecOptions& options, int* end_signal) {
+int run_program_file(const std::string& file, const std::vector<std::string>& argv, const ExecOptions& options,
+                     int* end_signal) {
     if (end_signal) *end_signal = 0;
     if (argv.empty()) {
         errno = ENOENT;
@@ -231,8 +231,7 @@ int run_program_file(const std::string& file, const std::vector<std::string>& ar
         flags |= POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
     }
     ::posix_spawnattr_setflags(&setup.attr, flags);
-    if (options.only_standard_streams)
-        ::posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
+    if (options.only_standard_streams) ::posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
     if (options.input == ChildInput::null_device)
         ::posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
 

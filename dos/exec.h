@@ -52,8 +52,8 @@ int run_program(const std::vector<std::string>& argv, const ExecOptions& options
 // Results as run_program; -1 with ENOENT when argv is empty.
 // With end_signal given, it is set to the signal that ended the program, or
 // 0 when it exited (or did not start).
-int run_program_file(const std::string& file, const std::vector<std::string>& argv,
-                     const ExecOptions& options = {}, int* end_signal = nullptr);
+int run_program_file(const std::string& file, const std::vector<std::string>& argv, const ExecOptions& options = {},
+                     int* end_signal = nullptr);
 
 // Replaces the process with the program file at a host path (execv), the
 // argument vector as given. The new program starts with every signal at its

@@ -75,6 +75,61 @@ size_t copy_to_cr(char* dst, const char* src, size_t span) {
     return run;
 }
 
+#if defined(__SSE2__)
+// Whole 32-byte stretches while the raw bytes and the buffer's room both
+// reach 64 bytes past pos and n, each CR LF becoming its LF on the way and
+// any other CR kept. Up to two CRs a stretch go without a branch on where
+// they are (where a line ends is no pattern a branch can learn): the
+// stretch is stored, then again from past each dropped CR one place back,
+// a later store writing over what an earlier one put past its end. One
+// bound serves both sides: the buffer fills no faster than the raw bytes
+// go, so a bound from both, taken again when reached, keeps to each.
+[[gnu::always_inline]] inline void translate_stretches(const char* raw, size_t& pos, size_t end, char* buf, size_t& n,
+                                                       size_t size) {
+    constexpr size_t kStretch = 32, kReach = 2 * kStretch;
+    const __m128i cr = _mm_set1_epi8('\r');
+    auto load = [](const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    auto store = [](char* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
+    auto copy = [&](char* to, const char* from) {
+        store(to, load(from));
+        store(to + 16, load(from + 16));
+    };
+    for (;;) {
+        const size_t bound = pos + std::min(end - pos, size - n);
+        if (bound - pos <= kReach) return;
+        do {
+            const char* const src = raw + pos;
+            char* const out = buf + n;
+            const __m128i b0 = load(src), b1 = load(src + 16);
+            store(out, b0);
+            store(out + 16, b1);
+            const uint64_t crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b0, cr))) |
+                                 static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b1, cr))) << 16;
+            const uint64_t rest = crs & (crs - 1);
+            if (rest & (rest - 1)) {   // three CRs or more: the first alone
+                const size_t k = static_cast<size_t>(__builtin_ctzll(crs));
+                const size_t dropped = src[k + 1] == '\n';
+                pos += k + 1;
+                n += k + 1 - dropped;
+                continue;
+            }
+            // No CR: k1 = k2 = 32, past the stretch, and nothing is dropped.
+            const size_t k1 = static_cast<size_t>(__builtin_ctzll(crs | uint64_t{1} << kStretch));
+            const size_t k2 = static_cast<size_t>(__builtin_ctzll(rest | uint64_t{1} << kStretch));
+            const size_t d1 = (k1 < kStretch) & (src[k1 + 1] == '\n');
+            const size_t d2 = (k2 < kStretch) & (src[k2 + 1] == '\n');
+            copy(out + k1, src + k1 + d1);
+            copy(out + k2 - d1, src + k2 + d2);
+            pos += kStretch;
+            n += kStretch - d1 - d2;
+        } while (bound - pos > kReach);
+    }
+}
+#endif
+
+
+
+
 // Translates raw bytes straight into the stream's buffer: a CR before an LF
 // is dropped, any other CR kept.
 ssize_t text_read(void* c, char* buf, size_t size) {
@@ -95,9 +150,10 @@ ssize_t text_read(void* c, char* buf, size_t size) {
         size_t pos = t->raw_pos;
         const size_t end = t->raw_end;
 #if defined(__SSE2__)
-        // Whole 16-byte stretches while both sides have room, each CR LF
-        // becoming its LF on the way; any other CR, and the last bytes, go
-        // the way below.
+        // Stretches without a branch on their CRs first, then 16-byte ones
+        // while both sides have room, each CR LF becoming its LF on the way; any other CR,
+        // and the last bytes, go the way below.
+        translate_stretches(raw, pos, end, buf, n, size);
         {
             const __m128i cr = _mm_set1_epi8('\r');
             while (end - pos >= 16 && size - n >= 16) {

@@ -124,7 +124,7 @@ int scan(const std::string& host_dir, bool at_root, const Filter* const* filters
         errno = 0;
         struct dirent* d = ::readdir(dir);
         if (!d) {
-            err = errno;   // 0 at the end of the directory
+            err = errno;  // 0 at the end of the directory
             if (err == 0) err = seam_errno("readdir", host_dir);
             break;
         }
@@ -132,7 +132,8 @@ int scan(const std::string& host_dir, bool at_root, const Filter* const* filters
         if (!is_valid_83(host)) continue;
         std::string upper = to_upper(host);
         auto it = names.find(upper);
-        if (it == names.end()) names.emplace(std::move(upper), Name{std::move(host), d->d_type});
+        if (it == names.end())
+            names.emplace(std::move(upper), Name{std::move(host), d->d_type});
         else if (it->second.host != upper && (host == upper || host < it->second.host))
             it->second = Name{std::move(host), d->d_type};
     }
@@ -155,8 +156,7 @@ int scan(const std::string& host_dir, bool at_root, const Filter* const* filters
                     have = true;
                     if (err != 0) break;
                 }
-                if (f && (!admitted(e.attr, f->mask) || (f->directories_only && !(e.attr & ATTR_DIRECTORY))))
-                    continue;
+                if (f && (!admitted(e.attr, f->mask) || (f->directories_only && !(e.attr & ATTR_DIRECTORY)))) continue;
                 out[i]->push_back(e);
             }
         };
@@ -215,7 +215,7 @@ int find_first(std::string_view pattern, uint8_t attr, FindSearch& search, FindE
     DosPath dir;
     std::string_view name_part;
     bool parsed = split_pattern(pattern, dir, name_part);
-    if (name_part.empty()) return -1;   // nothing can match an empty name
+    if (name_part.empty()) return -1;  // nothing can match an empty name
     if (!parsed) {
         search.error = ENOENT;
         return -1;
@@ -251,7 +251,9 @@ int find_files_and_subdirectories(std::string_view pattern, uint8_t attr, FindSe
 }
 
 int find_next(FindSearch& search, FindEntry& found) {
-    if (search.drive >= 0 && directory_call(search.drive, [] { return 0; }, &search.error) < 0) return -1;
+    if (search.drive >= 0 && directory_call(
+                                 search.drive, [] { return 0; }, &search.error) < 0)
+        return -1;
     return take_next(search, found);
 }
 

@@ -34,15 +34,15 @@ enum : uint8_t {
 };
 
 struct FindEntry {
-    std::string name;      // upper case, as DOS reports it
+    std::string name;  // upper case, as DOS reports it
     uint8_t attr = 0;
     uint32_t size = 0;
-    uint16_t time = 0;     // DOS packed time and date of the last change
+    uint16_t time = 0;  // DOS packed time and date of the last change
     uint16_t date = 0;
 };
 
 struct FindSearch {
-    std::vector<FindEntry> entries;   // the matching entries, in order
+    std::vector<FindEntry> entries;  // the matching entries, in order
     size_t next = 0;
     int error = 0;   // after a find_first that failed: 0 nothing matches, else errno
     int drive = -1;  // the drive searched (after a find_first that read it)

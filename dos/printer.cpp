@@ -81,12 +81,11 @@ int printer_status(const PrinterTarget& target) {
         // A name with a '/' comes back as given: it must still be a program.
         const std::string file = find_program(target.argv[0]);
         struct stat st;
-        bool found = !file.empty() && ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                     ::access(file.c_str(), X_OK) == 0;
+        bool found =
+            !file.empty() && ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(file.c_str(), X_OK) == 0;
         return found ? PRINTER_READY : PRINTER_IO_ERROR;
     }
-    case PrinterTarget::Kind::none:
-        break;
+    case PrinterTarget::Kind::none: break;
     }
     return PRINTER_IO_ERROR;
 }
@@ -106,8 +105,7 @@ bool Printer::open(const PrinterTarget& target) {
     case PrinterTarget::Kind::program:
         if (start_program_with_pipe(target.argv, child_) == 0) fd_ = child_.input;
         break;
-    case PrinterTarget::Kind::none:
-        break;
+    case PrinterTarget::Kind::none: break;
     }
     return fd_ >= 0;
 }

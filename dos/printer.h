@@ -22,12 +22,12 @@ constexpr int PRINTER_IO_ERROR = 0x08;
 constexpr int PRINTER_SELECTED = 0x10;
 constexpr int PRINTER_OUT_OF_PAPER = 0x20;
 constexpr int PRINTER_NOT_BUSY = 0x80;
-constexpr int PRINTER_READY = PRINTER_SELECTED | PRINTER_NOT_BUSY;   // 0x90
+constexpr int PRINTER_READY = PRINTER_SELECTED | PRINTER_NOT_BUSY;  // 0x90
 
 struct PrinterTarget {
     enum class Kind { none, file, program } kind = Kind::none;
-    std::string path;                  // the file
-    std::vector<std::string> argv;     // the program and its arguments
+    std::string path;               // the file
+    std::vector<std::string> argv;  // the program and its arguments
 };
 
 // What a QPT_PRINTER text names.

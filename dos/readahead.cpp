@@ -15,12 +15,7 @@ std::string_view buffered_input(std::FILE* f) {
     return {f->_IO_read_ptr, static_cast<size_t>(f->_IO_read_end - f->_IO_read_ptr)};
 }
 
-std::string_view held_input(std::FILE* f) {
-    if (f->_IO_read_ptr >= f->_IO_read_end) return {};
-    return {f->_IO_read_ptr, static_cast<size_t>(f->_IO_read_end - f->_IO_read_ptr)};
-}
-
-void consume_input(std::FILE* f, size_t n) { f->_IO_read_ptr += n; }
+// held_input and consume_input are inline, in the header.
 
 #else
 

@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (dos::resolve(text, host, create)) {
             dos::DosPath p;
             if (!dos::parse_path(text, p)) qfuzz::property_failed("resolved a path that does not parse");
-            if (!qfuzz::host_under(host, dos::drive_root(p.drive))) qfuzz::property_failed("resolved outside the drive's root");
+            if (!qfuzz::host_under(host, dos::drive_root(p.drive)))
+                qfuzz::property_failed("resolved outside the drive's root");
         }
     }
     std::string_view name = text.substr(0, 12);

@@ -76,8 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qfuzz::init_workspace();
     static const std::string partner =
         qfuzz::read_file(std::string(QPT_SOURCE_DIR) + "/examples/qlxxref/L1/P02/1020102A.DBF");
-    static const std::string mhd =
-        qfuzz::read_file(std::string(QPT_SOURCE_DIR) + "/examples/qlxxref/L1/P02/10201.MHD");
+    static const std::string mhd = qfuzz::read_file(std::string(QPT_SOURCE_DIR) + "/examples/qlxxref/L1/P02/10201.MHD");
     const std::string before(qfuzz::as_text(data, size));
     qfuzz::write_file("10201.MHD", mhd);
     qfuzz::write_file("1020102A.DBF", partner);

@@ -56,7 +56,8 @@ Loaded load(int screen) {
     int total = 0;
     for (int p = 0; p < scr::MAX_PAGES; ++p) {
         total += e->field_count[p];
-        if (e->first_slot[p] != -1 && e->first_slot[p] >= out.count) qfuzz::property_failed("first slot past the fields");
+        if (e->first_slot[p] != -1 && e->first_slot[p] >= out.count)
+            qfuzz::property_failed("first slot past the fields");
     }
     if (total != out.count) qfuzz::property_failed("pages do not add up");
     for (int i = 0; i < out.count; ++i) {
@@ -89,18 +90,18 @@ void exercise_lists(int screen) {
 
 struct ModelChoice {
     std::string text;
-    std::vector<std::string> data;   // the C line's first value, then the R lines'
+    std::vector<std::string> data;  // the C line's first value, then the R lines'
 };
 
 struct ModelList {
     int row = 0, col = 0, height = 1, width = 1, data_width = 0, reserved = 1, count = 0, free = 0;
-    std::vector<ModelChoice> choices;   // the C lines, at most count
+    std::vector<ModelChoice> choices;  // the C lines, at most count
 };
 
 struct ModelField {
     int row = 0, col = 0, width = 1, type = 1;
     std::string default_text;
-    std::optional<std::string> low, high;   // as written; converted by type
+    std::optional<std::string> low, high;  // as written; converted by type
     std::string help;
     bool required = false, keep = false;
     std::optional<ModelList> list;
@@ -300,12 +301,16 @@ std::vector<ModelPage> write_model(Writer& w, qfuzz::Choices& c, int wanted) {
         for (int i = 0; i < count; ++i, ++fields) {
             ModelField f = model_field(c);
             w.noise();
-            std::vector<std::string> t = {"F", std::to_string(f.row), std::to_string(f.col), std::to_string(f.width),
-                                          std::to_string(f.type), f.default_text.empty() && c.chance(2) ? "" : w.quoted(f.default_text)};
+            std::vector<std::string> t = {"F",
+                                          std::to_string(f.row),
+                                          std::to_string(f.col),
+                                          std::to_string(f.width),
+                                          std::to_string(f.type),
+                                          f.default_text.empty() && c.chance(2) ? "" : w.quoted(f.default_text)};
             if (f.type <= scr::FIELD_DOUBLE) {
                 t.push_back(number_token(f.low));
                 t.push_back(number_token(f.high));
-            } else {   // not read for these types
+            } else {  // not read for these types
                 t.push_back(c.chance(2) ? "abc" : "");
                 t.push_back(c.chance(2) ? "xyz" : "");
             }
@@ -324,9 +329,9 @@ std::vector<ModelPage> write_model(Writer& w, qfuzz::Choices& c, int wanted) {
             }
             if (f.list) {
                 const ModelList& l = *f.list;
-                w.line({"W", std::to_string(l.row), std::to_string(l.col), std::to_string(l.height), std::to_string(l.width),
-                        std::to_string(l.data_width), std::to_string(l.reserved), std::to_string(l.count),
-                        std::to_string(l.free)});
+                w.line({"W", std::to_string(l.row), std::to_string(l.col), std::to_string(l.height),
+                        std::to_string(l.width), std::to_string(l.data_width), std::to_string(l.reserved),
+                        std::to_string(l.count), std::to_string(l.free)});
                 for (const ModelChoice& ch : l.choices) {
                     w.noise();
                     if (l.data_width) {
@@ -374,14 +379,17 @@ void check_field(const scr::screen_field& f, const ModelField& m) {
     const std::string cut = m.default_text.substr(0, static_cast<size_t>(width));
     if (std::string(f.value) != cut) qfuzz::property_failed("a field's value is not its default cut to the width");
     const std::string padded = cut + std::string(static_cast<size_t>(width) - cut.size(), ' ');
-    if (std::string(f.default_text) != padded) qfuzz::property_failed("a field's default text is not padded to the width");
+    if (std::string(f.default_text) != padded)
+        qfuzz::property_failed("a field's default text is not padded to the width");
     if (std::string(f.spare) != std::string(static_cast<size_t>(width), ' ')) qfuzz::property_failed("spare text");
     if (std::string(f.help_name) != m.help) qfuzz::property_failed("a field's help name");
     auto wrong_limit = [&](const std::optional<std::string>& text, bool low) {
         if (!text) return false;
         switch (m.type) {
-        case scr::FIELD_LONG: return (low ? f.limits.l.low : f.limits.l.high) != std::strtol(text->c_str(), nullptr, 10);
-        case scr::FIELD_SHORT: return (low ? f.limits.s.low : f.limits.s.high) != std::strtol(text->c_str(), nullptr, 10);
+        case scr::FIELD_LONG:
+            return (low ? f.limits.l.low : f.limits.l.high) != std::strtol(text->c_str(), nullptr, 10);
+        case scr::FIELD_SHORT:
+            return (low ? f.limits.s.low : f.limits.s.high) != std::strtol(text->c_str(), nullptr, 10);
         default: return (low ? f.limits.d.low : f.limits.d.high) != std::strtod(text->c_str(), nullptr);
         }
     };
@@ -410,7 +418,8 @@ void check_field(const scr::screen_field& f, const ModelField& m) {
         if (given != (text != nullptr) || (given && l.choices[static_cast<size_t>(i)].text != text))
             qfuzz::property_failed("a choice text is not its C line's");
         std::vector<std::string> values;
-        for (const scr::data_value* d = cw.data[static_cast<size_t>(i)].get(); d; d = d->next.get()) values.push_back(d->text);
+        for (const scr::data_value* d = cw.data[static_cast<size_t>(i)].get(); d; d = d->next.get())
+            values.push_back(d->text);
         if (values != (given ? l.choices[static_cast<size_t>(i)].data : std::vector<std::string>{}))
             qfuzz::property_failed("a choice's data values are not its C and R lines'");
     }
@@ -433,7 +442,8 @@ void check_model(const uint8_t* data, size_t size) {
     int slot = 0;
     for (int p = 0; p < scr::MAX_PAGES; ++p) {
         if (p >= static_cast<int>(pages.size())) {
-            if (e->first_slot[p] != -1 || e->field_count[p] != 0) qfuzz::property_failed("a page the screen does not have");
+            if (e->first_slot[p] != -1 || e->field_count[p] != 0)
+                qfuzz::property_failed("a page the screen does not have");
             continue;
         }
         const ModelPage& m = pages[static_cast<size_t>(p)];
@@ -447,7 +457,8 @@ void check_model(const uint8_t* data, size_t size) {
         for (const scr::field_label* l = table[slot]->labels.get(); l; l = l->next.get())
             labels.push_back(std::to_string(l->row) + "," + std::to_string(l->col) + "," + l->text);
         std::vector<std::string> want;
-        for (const ModelLabel& l : m.labels) want.push_back(std::to_string(l.row) + "," + std::to_string(l.col) + "," + l.text);
+        for (const ModelLabel& l : m.labels)
+            want.push_back(std::to_string(l.row) + "," + std::to_string(l.col) + "," + l.text);
         if (labels != want) qfuzz::property_failed("a page's labels are not its L lines");
         for (size_t i = 0; i < m.fields.size(); ++i, ++slot) {
             if (i > 0 && table[slot]->labels) qfuzz::property_failed("labels on a field not first on its page");

@@ -49,17 +49,62 @@ constexpr int DISPLAY_ONLY_FIELD = 8;
 // The keys a byte stands for: everything the editor, the lists and the
 // runners act on (the DOS shell aside), and some keys they ignore.
 const int kKeys[] = {
-    'a', 'Z', '5', '0', '-', '.', 'y', 'n', ' ', 'E', 134, 155, 200,
-    kit::KEY_TAB, kit::KEY_ENTER, kit::KEY_SHIFT_TAB, kit::KEY_HOME, kit::KEY_END, kit::KEY_UP,
-    kit::KEY_DOWN, kit::KEY_LEFT, kit::KEY_RIGHT, kit::KEY_PGUP, kit::KEY_PGDN, kit::KEY_INS,
-    kit::KEY_DEL, kit::KEY_BACKSPACE, kit::KEY_CTRL_LEFT, kit::KEY_CTRL_RIGHT, kit::KEY_CTRL_HOME,
-    kit::KEY_CTRL_END, kit::KEY_CTRL_ENTER, kit::KEY_F10, kit::KEY_ESC, kit::KEY_F8, kit::KEY_F1,
-    kit::KEY_ALT_B, kit::KEY_ALT_E, kit::KEY_ALT_R, kit::KEY_ALT_U, kit::KEY_ALT_D, kit::KEY_ALT_O,
-    kit::KEY_ALT_H, kit::KEY_ALT_K, kit::KEY_ALT_L, kit::KEY_ALT_S, kit::KEY_ALT_Y, kit::KEY_ALT_P,
-    kit::KEY_ALT_F, kit::KEY_SHIFT_F1, kit::KEY_SHIFT_F2, kit::KEY_SHIFT_F3, kit::KEY_SHIFT_F4,
+    'a',
+    'Z',
+    '5',
+    '0',
+    '-',
+    '.',
+    'y',
+    'n',
+    ' ',
+    'E',
+    134,
+    155,
+    200,
+    kit::KEY_TAB,
+    kit::KEY_ENTER,
+    kit::KEY_SHIFT_TAB,
+    kit::KEY_HOME,
+    kit::KEY_END,
+    kit::KEY_UP,
+    kit::KEY_DOWN,
+    kit::KEY_LEFT,
+    kit::KEY_RIGHT,
+    kit::KEY_PGUP,
+    kit::KEY_PGDN,
+    kit::KEY_INS,
+    kit::KEY_DEL,
+    kit::KEY_BACKSPACE,
+    kit::KEY_CTRL_LEFT,
+    kit::KEY_CTRL_RIGHT,
+    kit::KEY_CTRL_HOME,
+    kit::KEY_CTRL_END,
+    kit::KEY_CTRL_ENTER,
+    kit::KEY_F10,
+    kit::KEY_ESC,
+    kit::KEY_F8,
+    kit::KEY_F1,
+    kit::KEY_ALT_B,
+    kit::KEY_ALT_E,
+    kit::KEY_ALT_R,
+    kit::KEY_ALT_U,
+    kit::KEY_ALT_D,
+    kit::KEY_ALT_O,
+    kit::KEY_ALT_H,
+    kit::KEY_ALT_K,
+    kit::KEY_ALT_L,
+    kit::KEY_ALT_S,
+    kit::KEY_ALT_Y,
+    kit::KEY_ALT_P,
+    kit::KEY_ALT_F,
+    kit::KEY_SHIFT_F1,
+    kit::KEY_SHIFT_F2,
+    kit::KEY_SHIFT_F3,
+    kit::KEY_SHIFT_F4,
 };
 constexpr size_t KEY_KINDS = sizeof kKeys / sizeof kKeys[0];
-constexpr size_t MAX_KEYS = 400;   // each key logs a screen: keep an input quick
+constexpr size_t MAX_KEYS = 400;  // each key logs a screen: keep an input quick
 
 // The run's flags and the fields' ending bits from the first two bytes.
 struct Setup {
@@ -71,8 +116,8 @@ struct Setup {
 
 Setup setup_of(uint8_t a, uint8_t b) {
     Setup s;
-    const int flag_bits[] = {scr::RS_DEFAULTS, scr::RS_KEEP_AFTER_F10, scr::RS_RETURN_PAGE_KEYS,
-                             scr::RS_KEEP_AFTER_ESC, scr::RS_NO_EXTRA_CHECK};
+    const int flag_bits[] = {scr::RS_DEFAULTS, scr::RS_KEEP_AFTER_F10, scr::RS_RETURN_PAGE_KEYS, scr::RS_KEEP_AFTER_ESC,
+                             scr::RS_NO_EXTRA_CHECK};
     for (int i = 0; i < 5; ++i)
         if (a & (1 << i)) s.flags |= flag_bits[i];
     s.start = (a >> 5) % FIELDS;
@@ -86,8 +131,7 @@ Setup setup_of(uint8_t a, uint8_t b) {
 
 std::string script_of(const uint8_t* data, size_t size) {
     std::string keys;
-    for (size_t i = 0; i < size && i < MAX_KEYS; ++i)
-        keys += "#" + std::to_string(kKeys[data[i] % KEY_KINDS]) + " ";
+    for (size_t i = 0; i < size && i < MAX_KEYS; ++i) keys += "#" + std::to_string(kKeys[data[i] % KEY_KINDS]) + " ";
     return keys;
 }
 

@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         if (!more) qfuzz::property_failed("asked for more bytes when none can come");
                         break;
                     }
-                    if (d.used < 1 || d.used > bytes.size())
-                        qfuzz::property_failed("a step took no bytes or too many");
+                    if (d.used < 1 || d.used > bytes.size()) qfuzz::property_failed("a step took no bytes or too many");
                     bytes.erase(0, d.used);
                 }
             }

@@ -26,8 +26,7 @@ void make_tree(const std::string& ws) {
     static bool made = false;
     if (made) return;
     const std::string d = ws + "/d";
-    for (const char* dir : {"/d", "/d/P", "/d/P/L1", "/d/P/L2", "/d/P/low", "/SECRET"})
-        mkdir((ws + dir).c_str(), 0755);
+    for (const char* dir : {"/d", "/d/P", "/d/P/L1", "/d/P/L2", "/d/P/low", "/SECRET"}) mkdir((ws + dir).c_str(), 0755);
     for (const char* file : {"/d/ROOT.DBF", "/d/P/A.DBF", "/d/P/B.SLV", "/d/P/L1/C.DBF", "/d/P/L2/D.DBF",
                              "/d/P/low/e.dbf", "/OUTSIDE.DBF", "/SECRET/S.DBF"})
         qfuzz::write_file(ws + file, "x");
@@ -89,7 +88,8 @@ void check_pattern(const std::string& pattern) {
     size_t from = pattern.find_first_not_of(' ');
     size_t to = pattern.find_last_not_of(" \t\r\n");
     size_t length = from == std::string::npos || to == std::string::npos || to < from ? 0 : to - from + 1;
-    if (r == scr::PATH_OK && (length == 0 || length > 12)) qfuzz::property_failed("a pattern of more than 12 characters passed");
+    if (r == scr::PATH_OK && (length == 0 || length > 12))
+        qfuzz::property_failed("a pattern of more than 12 characters passed");
     scr::extension_matches(copy.get(), "*.DBF");
     scr::extension_matches(copy.get(), "");
 }
@@ -104,7 +104,7 @@ void check_list(scr::file_node*& list) {
     auto close_run = [&] {
         if (header && scr::get_run_count(header) != run) qfuzz::property_failed("a run's count is wrong");
     };
-    for (scr::file_node* n = list, *prev = nullptr; n; prev = n, n = n->next) {
+    for (scr::file_node *n = list, *prev = nullptr; n; prev = n, n = n->next) {
         if (n->prev != prev) qfuzz::property_failed("a broken back link");
         if (n->dir_text) {
             close_run();
@@ -163,7 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         result = scr::get_pf_lst(&list, path_copy.get(), pattern_copy.get());
     });
     scr::test_fail_allocations_after(-1);
-    if (path != path_copy.get() || pattern != pattern_copy.get()) qfuzz::property_failed("get_pf_lst wrote into its texts");
+    if (path != path_copy.get() || pattern != pattern_copy.get())
+        qfuzz::property_failed("get_pf_lst wrote into its texts");
     if (code != -1000) {
         // Only the fatal messages of bad arguments end it.
         if (code != 1) qfuzz::property_failed("get_pf_lst ended with an unexpected code");

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     static const char* const names[] = {"XOUT    ", "XIN     ", "AVG     ", "SUM3    ", "CALC    "};
     std::string name = names[data[1] % 5];
-    if (data[1] >= 128 && lib.size() >= 528) name = std::string(lib.substr(528, 8));   // the first entry's
+    if (data[1] >= 128 && lib.size() >= 528) name = std::string(lib.substr(528, 8));  // the first entry's
     int16_t block[40] = {};
     block[0] = (data[0] & 1) ? 7 : 8;
     block[1] = 40;

@@ -23,7 +23,7 @@
 namespace {
 
 constexpr int FILE_NUMBER = 100;
-constexpr int OTHER = 9;   // loaded to make the screen under test the least recently used
+constexpr int OTHER = 9;  // loaded to make the screen under test the least recently used
 constexpr const char* STORE = "STRINGS.KVT";
 
 // Screens 1 and 2 have the same total width (8), screen 3 another (4).
@@ -40,8 +40,7 @@ struct Entry {
 };
 
 int le16s(const std::string& s, std::size_t at) {
-    return static_cast<std::int16_t>(static_cast<std::uint8_t>(s[at]) |
-                                     (static_cast<std::uint8_t>(s[at + 1]) << 8));
+    return static_cast<std::int16_t>(static_cast<std::uint8_t>(s[at]) | (static_cast<std::uint8_t>(s[at + 1]) << 8));
 }
 
 // The header of a store file; empty when it is shorter than the header.
@@ -49,8 +48,7 @@ std::vector<Entry> header_of(const std::string& store) {
     std::vector<Entry> out;
     if (store.size() < static_cast<std::size_t>(scr::STORE_HEADER_SIZE)) return out;
     for (int i = 0; i < scr::STORE_ENTRIES; ++i)
-        out.push_back({le16s(store, i * 8), le16s(store, i * 8 + 2), le16s(store, i * 8 + 4),
-                       le16s(store, i * 8 + 6)});
+        out.push_back({le16s(store, i * 8), le16s(store, i * 8 + 2), le16s(store, i * 8 + 4), le16s(store, i * 8 + 6)});
     return out;
 }
 
@@ -198,7 +196,7 @@ void exercise(const std::string& input, int screen, const Values& defaults) {
         for (int i = 0; i < s.count; ++i) {
             scr::screen_field& f = *s.table[i];
             std::memset(f.value, 'K' + screen * 2 + i, static_cast<std::size_t>(f.width));
-            if (f.width > 2) f.value[f.width - 1] = '\0';   // a shorter value and its terminator
+            if (f.width > 2) f.value[f.width - 1] = '\0';  // a shorter value and its terminator
         }
         typed = values_of(s);
         load_other();

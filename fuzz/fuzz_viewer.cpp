@@ -21,8 +21,8 @@
 namespace {
 
 struct Expected {
-    long long lines = 0;     // line feeds
-    long long columns = 0;   // widest counted line, capped at the kit's widest row
+    long long lines = 0;    // line feeds
+    long long columns = 0;  // widest counted line, capped at the kit's widest row
     int result = 0;
 };
 
@@ -55,7 +55,7 @@ Expected model(std::string_view text) {
     const std::string_view read = text.substr(0, text.find('\x1a'));
     long long rows = std::count(read.begin(), read.end(), '\n');
     const std::string_view rest = read.substr(read.rfind('\n') + 1);
-    if (rest.find_first_not_of('\r') != std::string_view::npos) ++rows;   // a last line without a line feed
+    if (rest.find_first_not_of('\r') != std::string_view::npos) ++rows;  // a last line without a line feed
     e.result = rows < e.lines ? -1 : kit::KEY_ESC;
     return e;
 }
@@ -89,9 +89,9 @@ std::vector<std::string> model_rows(std::string_view text, long long width, long
 }
 
 // The keys given, and where each leaves the first line and column shown.
-const int kKeys[] = {kit::KEY_PGDN, kit::KEY_DOWN, kit::KEY_END,  kit::KEY_UP,   kit::KEY_PGUP, kit::KEY_RIGHT,
-                     kit::KEY_F2,   kit::KEY_F4,   kit::KEY_F1,   kit::KEY_LEFT, kit::KEY_F3,   kit::KEY_HOME,
-                     kit::KEY_PGDN, kit::KEY_DOWN, kit::KEY_F4,   kit::KEY_ESC};
+const int kKeys[] = {kit::KEY_PGDN, kit::KEY_DOWN, kit::KEY_END, kit::KEY_UP,   kit::KEY_PGUP, kit::KEY_RIGHT,
+                     kit::KEY_F2,   kit::KEY_F4,   kit::KEY_F1,  kit::KEY_LEFT, kit::KEY_F3,   kit::KEY_HOME,
+                     kit::KEY_PGDN, kit::KEY_DOWN, kit::KEY_F4,  kit::KEY_ESC};
 constexpr const char* kKeyScript = "PgDn Down End Up PgUp Right F2 F4 F1 Left F3 Home PgDn Down F4 Esc";
 
 struct View {
@@ -168,8 +168,9 @@ void check_screens(const std::string& log, std::string_view text, const Expected
             const size_t line = static_cast<size_t>(v.top + r);
             for (long long c = 0; c < cols; ++c) {
                 const size_t col = static_cast<size_t>(v.left + c);
-                const unsigned char byte =
-                    line < lines.size() && col < lines[line].size() ? static_cast<unsigned char>(lines[line][col]) : ' ';
+                const unsigned char byte = line < lines.size() && col < lines[line].size()
+                                               ? static_cast<unsigned char>(lines[line][col])
+                                               : ' ';
                 if (row.at(static_cast<size_t>(first_col + 1 + c)) != shown(byte))
                     qfuzz::property_failed("a row shows other text than the model at its scroll position");
             }

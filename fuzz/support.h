@@ -18,7 +18,7 @@ void init_workspace();
 const std::string& workspace();
 
 void write_file(const std::string& name, std::string_view data);
-std::string read_file(const std::string& name);   // empty when missing
+std::string read_file(const std::string& name);  // empty when missing
 void remove_file(const std::string& name);
 
 // Runs f; a program end through qpt::ProgramExit gives its code, else -1000.
@@ -43,7 +43,7 @@ class Choices {
 public:
     Choices(const uint8_t* data, size_t size) : data_(data), size_(size) {}
     unsigned byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-    unsigned below(unsigned n) {   // 0 to n - 1
+    unsigned below(unsigned n) {  // 0 to n - 1
         unsigned v = byte();
         if (n > 256) v = v << 8 | byte();
         return v % n;

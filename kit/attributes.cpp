@@ -21,8 +21,8 @@ std::array<uint8_t, 256> default_attributes() {
 uint8_t mono_attribute(uint8_t byte) {
     uint8_t fg = byte & 0x0F, bg = (byte >> 4) & 0x07;
     uint8_t bright = byte & 0x08;
-    if (bg != 0) return static_cast<uint8_t>(0x70 | bright);   // reverse
-    if ((fg & 0x07) == 0) return static_cast<uint8_t>(bright); // invisible stays so
+    if (bg != 0) return static_cast<uint8_t>(0x70 | bright);           // reverse
+    if ((fg & 0x07) == 0) return static_cast<uint8_t>(bright);         // invisible stays so
     if ((fg & 0x07) == 1) return static_cast<uint8_t>(0x01 | bright);  // underline
     return static_cast<uint8_t>(0x07 | bright);
 }

@@ -53,9 +53,7 @@ void install_backend(std::unique_ptr<Backend> backend);
 std::unique_ptr<Backend> make_terminal_backend(int code_page);
 // keys: the parsed key script; log_path: "" for no log file; memory_log:
 // where a test wants the log as well (may be null).
-std::unique_ptr<Backend> make_headless_backend(std::vector<int> keys,
-                                               const std::string& log_path,
-                                               std::string* memory_log,
-                                               int video_mode, int code_page);
+std::unique_ptr<Backend> make_headless_backend(std::vector<int> keys, const std::string& log_path,
+                                               std::string* memory_log, int video_mode, int code_page);
 
 }  // namespace kit

@@ -9,16 +9,16 @@
 
 namespace kit {
 
-constexpr int ATTR_LBDR = 42;     // borders
-constexpr int ATTR_LTXT = 43;     // static text: windows, labels, titles, key names' line
-constexpr int ATTR_LCMD = 44;     // commands: "ESC", answer letters, keys, data values
-constexpr int ATTR_LMSG = 45;     // messages
-constexpr int ATTR_LDYNI = 46;    // dynamic text: fields, list items
-constexpr int ATTR_LDYNA = 47;    // dynamic text active: the current field, the cursor's item
-constexpr int ATTR_LDYNIS = 48;   // a selected item
-constexpr int ATTR_LDYNAS = 49;   // a selected item under the cursor
-constexpr int ATTR_LTXTA = 50;    // static text active: a highlighted text
-constexpr int ATTR_LTXTE = 51;    // static text emphasized
+constexpr int ATTR_LBDR = 42;    // borders
+constexpr int ATTR_LTXT = 43;    // static text: windows, labels, titles, key names' line
+constexpr int ATTR_LCMD = 44;    // commands: "ESC", answer letters, keys, data values
+constexpr int ATTR_LMSG = 45;    // messages
+constexpr int ATTR_LDYNI = 46;   // dynamic text: fields, list items
+constexpr int ATTR_LDYNA = 47;   // dynamic text active: the current field, the cursor's item
+constexpr int ATTR_LDYNIS = 48;  // a selected item
+constexpr int ATTR_LDYNAS = 49;  // a selected item under the cursor
+constexpr int ATTR_LTXTA = 50;   // static text active: a highlighted text
+constexpr int ATTR_LTXTE = 51;   // static text emphasized
 
 struct ColorRoleDefault {
     int code;

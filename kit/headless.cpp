@@ -23,13 +23,27 @@ namespace {
 const std::map<std::string, int>& key_names() {
     static const std::map<std::string, int> names = [] {
         std::map<std::string, int> m = {
-            {"esc", KEY_ESC},           {"enter", KEY_ENTER},         {"tab", KEY_TAB},
-            {"shifttab", KEY_SHIFT_TAB}, {"backspace", KEY_BACKSPACE}, {"up", KEY_UP},
-            {"down", KEY_DOWN},         {"left", KEY_LEFT},           {"right", KEY_RIGHT},
-            {"pgup", KEY_PGUP},         {"pgdn", KEY_PGDN},           {"home", KEY_HOME},
-            {"end", KEY_END},           {"ins", KEY_INS},             {"del", KEY_DEL},
-            {"ctrlleft", KEY_CTRL_LEFT}, {"ctrlright", KEY_CTRL_RIGHT}, {"ctrlhome", KEY_CTRL_HOME},
-            {"ctrlend", KEY_CTRL_END},  {"ctrlenter", KEY_CTRL_ENTER}, {"ctrlc", KIT_KEY_BREAK},
+            {"esc", KEY_ESC},
+            {"enter", KEY_ENTER},
+            {"tab", KEY_TAB},
+            {"shifttab", KEY_SHIFT_TAB},
+            {"backspace", KEY_BACKSPACE},
+            {"up", KEY_UP},
+            {"down", KEY_DOWN},
+            {"left", KEY_LEFT},
+            {"right", KEY_RIGHT},
+            {"pgup", KEY_PGUP},
+            {"pgdn", KEY_PGDN},
+            {"home", KEY_HOME},
+            {"end", KEY_END},
+            {"ins", KEY_INS},
+            {"del", KEY_DEL},
+            {"ctrlleft", KEY_CTRL_LEFT},
+            {"ctrlright", KEY_CTRL_RIGHT},
+            {"ctrlhome", KEY_CTRL_HOME},
+            {"ctrlend", KEY_CTRL_END},
+            {"ctrlenter", KEY_CTRL_ENTER},
+            {"ctrlc", KIT_KEY_BREAK},
         };
         for (int i = 1; i <= 10; ++i) m["f" + std::to_string(i)] = -(58 + i);
         for (int i = 1; i <= 4; ++i) m["shiftf" + std::to_string(i)] = -(83 + i);
@@ -70,15 +84,17 @@ bool parse_token(const std::string& tok, std::vector<int>& keys, std::string& wh
 
 class HeadlessBackend final : public Backend {
 public:
-    HeadlessBackend(std::vector<int> keys, const std::string& log_path, std::string* memory_log,
-                    int video_mode, int code_page)
-        : keys_(std::move(keys)), log_path_(log_path), memory_log_(memory_log), video_mode_(video_mode),
+    HeadlessBackend(std::vector<int> keys, const std::string& log_path, std::string* memory_log, int video_mode,
+                    int code_page)
+        : keys_(std::move(keys)),
+          log_path_(log_path),
+          memory_log_(memory_log),
+          video_mode_(video_mode),
           code_page_(code_page) {
         if (!log_path.empty()) {
             log_ = std::fopen(log_path.c_str(), "ab");
             if (!log_) {
-                std::fprintf(stderr, "Cannot write the screen log %s (QPT_SCREEN_LOG)\n",
-                             log_path.c_str());
+                std::fprintf(stderr, "Cannot write the screen log %s (QPT_SCREEN_LOG)\n", log_path.c_str());
                 qpt::end_program(1);
             }
         }
@@ -172,7 +188,7 @@ bool read_key_script_file(const std::string& path, std::string& script, std::str
         } else if (n == 0) {
             break;
         } else if (script.size() + static_cast<size_t>(n) > static_cast<size_t>(KIT_MAX_KEY_SCRIPT)) {
-            why = "larger than 1 MiB";   // grew since it was looked at
+            why = "larger than 1 MiB";  // grew since it was looked at
             ok = false;
         } else {
             script.append(buf, static_cast<size_t>(n));
@@ -182,8 +198,7 @@ bool read_key_script_file(const std::string& path, std::string& script, std::str
     return ok;
 }
 
-bool parse_key_script(const std::string& script, int code_page, std::vector<int>& keys,
-                      std::string& error) {
+bool parse_key_script(const std::string& script, int code_page, std::vector<int>& keys, std::string& error) {
     size_t pos = 0;
     int line = 1;
     bool line_start = true;
@@ -225,8 +240,7 @@ bool parse_key_script(const std::string& script, int code_page, std::vector<int>
             continue;
         }
         size_t end = pos;
-        while (end < script.size() && !std::isspace(static_cast<unsigned char>(script[end])) &&
-               script[end] != '"')
+        while (end < script.size() && !std::isspace(static_cast<unsigned char>(script[end])) && script[end] != '"')
             ++end;
         std::string why;
         if (!parse_token(script.substr(pos, end - pos), keys, why)) return fail(why);
@@ -236,12 +250,10 @@ bool parse_key_script(const std::string& script, int code_page, std::vector<int>
 }
 
 std::string format_snapshot(const Screen& screen, int number, int code_page) {
-    std::string out = "== screen " + std::to_string(number) + " cursor " +
-                      std::to_string(screen.cursor_row) + "," +
+    std::string out = "== screen " + std::to_string(number) + " cursor " + std::to_string(screen.cursor_row) + "," +
                       std::to_string(screen.cursor_col) + " ==\n";
     for (int r = 0; r < Screen::ROWS; ++r) {
-        for (int c = 0; c < Screen::COLS; ++c)
-            append_utf8(out, cp_to_unicode(cell_char(screen.at(r, c)), code_page));
+        for (int c = 0; c < Screen::COLS; ++c) append_utf8(out, cp_to_unicode(cell_char(screen.at(r, c)), code_page));
         out += '\n';
     }
     static const char hex[] = "0123456789ABCDEF";
@@ -258,10 +270,8 @@ std::string format_snapshot(const Screen& screen, int number, int code_page) {
 }
 
 std::unique_ptr<Backend> make_headless_backend(std::vector<int> keys, const std::string& log_path,
-                                               std::string* memory_log, int video_mode,
-                                               int code_page) {
-    return std::make_unique<HeadlessBackend>(std::move(keys), log_path, memory_log, video_mode,
-                                             code_page);
+                                               std::string* memory_log, int video_mode, int code_page) {
+    return std::make_unique<HeadlessBackend>(std::move(keys), log_path, memory_log, video_mode, code_page);
 }
 
 }  // namespace kit

@@ -19,8 +19,7 @@ constexpr int KIT_EXIT_SCRIPT_END = 99;
 // turned into code page bytes), and # with a decimal key code. A line whose
 // first non-blank character is ';' is a comment. CtrlC becomes KIT_KEY_BREAK.
 // false with a message naming the line on a bad token.
-bool parse_key_script(const std::string& script, int code_page, std::vector<int>& keys,
-                      std::string& error);
+bool parse_key_script(const std::string& script, int code_page, std::vector<int>& keys, std::string& error);
 
 // Largest key script read.
 constexpr long KIT_MAX_KEY_SCRIPT = 1024 * 1024;

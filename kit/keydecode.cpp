@@ -15,26 +15,65 @@ Decoded need_more() { return {Decoded::NEED_MORE, 0, 0}; }
 
 // The keys a sequence can name, and the modifiers a PC keyboard gives a code
 // of its own. OTHER: any other mix (Ctrl-Shift, Meta...), which has none.
-enum Base { NO_KEY, HOME, UP, PGUP, LEFT, RIGHT, END, DOWN, PGDN, INS, DEL, BACK_TAB,
-            F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12 };
+enum Base {
+    NO_KEY,
+    HOME,
+    UP,
+    PGUP,
+    LEFT,
+    RIGHT,
+    END,
+    DOWN,
+    PGDN,
+    INS,
+    DEL,
+    BACK_TAB,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12
+};
 enum Mod { PLAIN, SHIFT, CTRL, ALT, OTHER };
 
 // The negated BIOS scan codes: plain, Shift, Ctrl, Alt; 0 where the BIOS
 // gives that mix no code of its own (Shift on the grey keys reports the
 // plain key's code, which would be another key here).
-struct Codes { int plain, shift, ctrl, alt; };
+struct Codes {
+    int plain, shift, ctrl, alt;
+};
 constexpr Codes kCodes[] = {
-    {0, 0, 0, 0},                         // NO_KEY
-    {KEY_HOME, 0, KEY_CTRL_HOME, -151},   {KEY_UP, 0, -141, -152},
-    {KEY_PGUP, 0, -132, -153},            {KEY_LEFT, 0, KEY_CTRL_LEFT, -155},
-    {KEY_RIGHT, 0, KEY_CTRL_RIGHT, -157}, {KEY_END, 0, KEY_CTRL_END, -159},
-    {KEY_DOWN, 0, -145, -160},            {KEY_PGDN, 0, -118, -161},
-    {KEY_INS, 0, -146, -162},             {KEY_DEL, 0, -147, -163},
-    {KEY_SHIFT_TAB, 0, 0, 0},             // BACK_TAB: Shift-Tab itself
-    {-59, -84, -94, -104},  {-60, -85, -95, -105},  {-61, -86, -96, -106},
-    {-62, -87, -97, -107},  {-63, -88, -98, -108},  {-64, -89, -99, -109},
-    {-65, -90, -100, -110}, {-66, -91, -101, -111}, {-67, -92, -102, -112},
-    {-68, -93, -103, -113}, {-133, -135, -137, -139}, {-134, -136, -138, -140},
+    {0, 0, 0, 0},  // NO_KEY
+    {KEY_HOME, 0, KEY_CTRL_HOME, -151},
+    {KEY_UP, 0, -141, -152},
+    {KEY_PGUP, 0, -132, -153},
+    {KEY_LEFT, 0, KEY_CTRL_LEFT, -155},
+    {KEY_RIGHT, 0, KEY_CTRL_RIGHT, -157},
+    {KEY_END, 0, KEY_CTRL_END, -159},
+    {KEY_DOWN, 0, -145, -160},
+    {KEY_PGDN, 0, -118, -161},
+    {KEY_INS, 0, -146, -162},
+    {KEY_DEL, 0, -147, -163},
+    {KEY_SHIFT_TAB, 0, 0, 0},  // BACK_TAB: Shift-Tab itself
+    {-59, -84, -94, -104},
+    {-60, -85, -95, -105},
+    {-61, -86, -96, -106},
+    {-62, -87, -97, -107},
+    {-63, -88, -98, -108},
+    {-64, -89, -99, -109},
+    {-65, -90, -100, -110},
+    {-66, -91, -101, -111},
+    {-67, -92, -102, -112},
+    {-68, -93, -103, -113},
+    {-133, -135, -137, -139},
+    {-134, -136, -138, -140},
 };
 
 int code_of(Base b, Mod m) {
@@ -48,12 +87,16 @@ int code_of(Base b, Mod m) {
     }
 }
 
-struct Named { Base base = NO_KEY; Mod mod = PLAIN; };
+struct Named {
+    Base base = NO_KEY;
+    Mod mod = PLAIN;
+};
 
 // xterm's modifier parameter: 1 + (Shift 1, Alt 2, Ctrl 4, Meta 8).
 Mod xterm_mod(int param) {
     switch (param) {
-    case 0: case 1: return PLAIN;
+    case 0:
+    case 1: return PLAIN;
     case 2: return SHIFT;
     case 3: return ALT;
     case 5: return CTRL;
@@ -73,10 +116,12 @@ Mod add_mod(Mod a, Mod b) {
 // and keeps n $ for Shift-F11 and F12.
 Named tilde_key(int n, KeyDialect dialect) {
     switch (n) {
-    case 1: case 7: return {HOME};
+    case 1:
+    case 7: return {HOME};
     case 2: return {INS};
     case 3: return {DEL};
-    case 4: case 8: return {END};
+    case 4:
+    case 8: return {END};
     case 5: return {PGUP};
     case 6: return {PGDN};
     case 11: return {F1};
@@ -108,7 +153,7 @@ Named sequence_key(char intro, const std::string& params, char final, KeyDialect
         if (params.find(';', semi + 1) != std::string::npos) return {};
         mod_param = std::atoi(params.c_str() + semi + 1);
     } else if (intro == 'O' && !params.empty()) {
-        mod_param = first;   // ESC O 2 P: the modifier alone
+        mod_param = first;  // ESC O 2 P: the modifier alone
     }
     const Mod mod = xterm_mod(mod_param);
     Named k;
@@ -129,7 +174,10 @@ Named sequence_key(char intro, const std::string& params, char final, KeyDialect
     case 'b': k = {DOWN, intro == 'O' ? CTRL : SHIFT}; break;
     case 'c': k = {RIGHT, intro == 'O' ? CTRL : SHIFT}; break;
     case 'd': k = {LEFT, intro == 'O' ? CTRL : SHIFT}; break;
-    case '~': case '$': case '^': case '@': {
+    case '~':
+    case '$':
+    case '^':
+    case '@': {
         if (intro != '[') return {};
         k = tilde_key(first, final == '~' ? dialect : KeyDialect::standard);
         if (final == '$') k.mod = add_mod(k.mod, SHIFT);
@@ -157,8 +205,7 @@ Decoded decode_sequence(const std::string& b, bool more, KeyDialect dialect, Nam
     }
     size_t i = 2;
     std::string params;
-    while (i < b.size() && (std::isdigit(static_cast<unsigned char>(b[i])) || b[i] == ';'))
-        params += b[i++];
+    while (i < b.size() && (std::isdigit(static_cast<unsigned char>(b[i])) || b[i] == ';')) params += b[i++];
     if (i >= b.size()) {
         if (more) return need_more();
         // An Alt-[ or Alt-O typed alone.

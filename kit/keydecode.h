@@ -10,8 +10,8 @@ namespace kit {
 
 struct Decoded {
     enum Status { KEY, NEED_MORE, SKIP } status = SKIP;
-    int key = 0;        // with KEY
-    size_t used = 0;    // bytes taken from the front (KEY and SKIP)
+    int key = 0;      // with KEY
+    size_t used = 0;  // bytes taken from the front (KEY and SKIP)
 };
 
 // Where terminals send the same bytes for different keys: rxvt sends F11 to

@@ -13,9 +13,9 @@ namespace kit {
 
 // ---------------------------------------------------------------- key tables
 
-constexpr int KIT_KEY_DEFAULT = 0x1002;     // binding for every key not bound otherwise
-constexpr int KIT_EVENT_SELECT = 32001;     // a run ended with a choice (Enter)
-constexpr int KIT_EVENT_ESC = 32002;        // a run ended with Esc
+constexpr int KIT_KEY_DEFAULT = 0x1002;  // binding for every key not bound otherwise
+constexpr int KIT_EVENT_SELECT = 32001;  // a run ended with a choice (Enter)
+constexpr int KIT_EVENT_ESC = 32002;     // a run ended with Esc
 
 struct KitPickMenu;
 
@@ -25,7 +25,7 @@ struct KitEvent {
     int key = 0;
     KitWindow* window = nullptr;
     KitPickMenu* menu = nullptr;
-    int code = 0;       // set by a routine that ends the run
+    int code = 0;  // set by a routine that ends the run
 };
 
 // A key routine returns 1 to go on reading keys, 0 to end the run (with
@@ -37,7 +37,7 @@ struct KitKeyBinding {
     KitKeyAction action = nullptr;
 };
 struct KitKeyTable {
-    int size = 0;                          // entries it can hold
+    int size = 0;  // entries it can hold
     std::vector<KitKeyBinding> bindings;
 };
 
@@ -74,16 +74,16 @@ int kit_view_line_up(KitEvent& ev);      // cursor up a row; at the top row the 
 int kit_view_line_down(KitEvent& ev);    // cursor down; at the last visible row it scrolls
 int kit_view_column_left(KitEvent& ev);  // the same sideways
 int kit_view_column_right(KitEvent& ev);
-int kit_view_page_up(KitEvent& ev);      // the view up by its rows (not above row 0)
-int kit_view_page_down(KitEvent& ev);    // the view down by its rows (not past the end)
+int kit_view_page_up(KitEvent& ev);    // the view up by its rows (not above row 0)
+int kit_view_page_down(KitEvent& ev);  // the view down by its rows (not past the end)
 // Home and End go one step further at each call, taking the first step that
 // changes something: first (last) column, then top (bottom) row of the window,
 // then top (end) of the text.
 int kit_view_home_step(KitEvent& ev);
 int kit_view_end_step(KitEvent& ev);
-int kit_key_escape(KitEvent& ev);        // ends the run with KIT_EVENT_ESC
-int kit_key_select(KitEvent& ev);        // ends the run with KIT_EVENT_SELECT
-int kit_key_beep(KitEvent& ev);          // a short tone; goes on
+int kit_key_escape(KitEvent& ev);  // ends the run with KIT_EVENT_ESC
+int kit_key_select(KitEvent& ev);  // ends the run with KIT_EVENT_SELECT
+int kit_key_beep(KitEvent& ev);    // a short tone; goes on
 // In a pick menu with KIT_PICK_LETTERS it moves the choice to the row whose
 // first non-blank character is the key (any case); otherwise nothing. Goes on.
 int kit_key_default_action(KitEvent& ev);

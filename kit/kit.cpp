@@ -22,7 +22,7 @@ std::unique_ptr<KitState>& state_ptr() {
 
 void init_whole_screen(KitWindow& w) {
     kit_window_define(w, 0, 0, KIT_SCREEN_ROWS, KIT_SCREEN_COLS, 0, nullptr);
-    w.shown = true;   // it is the screen itself
+    w.shown = true;  // it is the screen itself
 }
 
 std::unique_ptr<Backend> backend_from_settings(int code_page) {
@@ -32,8 +32,7 @@ std::unique_ptr<Backend> backend_from_settings(int code_page) {
         if (!s.keys.empty()) {
             std::string why;
             if (!read_key_script_file(s.keys, script, why)) {
-                std::fprintf(stderr, "Cannot read the key script %s (QPT_KEYS): %s\n", s.keys.c_str(),
-                             why.c_str());
+                std::fprintf(stderr, "Cannot read the key script %s (QPT_KEYS): %s\n", s.keys.c_str(), why.c_str());
                 qpt::end_program(1);
             }
         }
@@ -43,12 +42,10 @@ std::unique_ptr<Backend> backend_from_settings(int code_page) {
             std::fprintf(stderr, "Bad key script %s (QPT_KEYS): %s\n", s.keys.c_str(), error.c_str());
             qpt::end_program(1);
         }
-        return make_headless_backend(std::move(keys), s.screen_log, nullptr,
-                                     s.video_mode == "7" ? 7 : 3, code_page);
+        return make_headless_backend(std::move(keys), s.screen_log, nullptr, s.video_mode == "7" ? 7 : 3, code_page);
     }
     if (!s.backend.empty() && s.backend != "terminal") {
-        std::fprintf(stderr, "Unknown screen backend %s (QPT_BACKEND: terminal or headless)\n",
-                     s.backend.c_str());
+        std::fprintf(stderr, "Unknown screen backend %s (QPT_BACKEND: terminal or headless)\n", s.backend.c_str());
         qpt::end_program(1);
     }
     return make_terminal_backend(code_page);

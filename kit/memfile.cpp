@@ -7,8 +7,8 @@
 #include <new>
 
 #include "dos/files.h"
-#include "kit/state.h"
 #include "kit/geometry.h"
+#include "kit/state.h"
 
 namespace kit {
 
@@ -78,7 +78,7 @@ int mf_rd_stream(std::FILE* f, KitMemFile* mf) {
     };
     auto store = [&] {
         if (length > width && strict) too_long = true;
-        mf->text[static_cast<size_t>(mf->filled++)].assign(line);   // exact size, the buffer kept
+        mf->text[static_cast<size_t>(mf->filled++)].assign(line);  // exact size, the buffer kept
         line.clear();
         length = 0;
     };

@@ -12,15 +12,15 @@ namespace kit {
 
 // ---------------------------------------------------------------- memory files
 
-constexpr unsigned KIT_MF_SCROLL_PAST_END = 0x0001;   // a view may scroll one row past the last row
+constexpr unsigned KIT_MF_SCROLL_PAST_END = 0x0001;  // a view may scroll one row past the last row
 
 // Rows of text, at most `cols` characters each.
 struct KitMemFile {
-    int rows = 0;                  // rows defined
-    int cols = 0;                  // width of a row
-    int filled = 0;                // rows read or replaced so far (highest + 1)
+    int rows = 0;    // rows defined
+    int cols = 0;    // width of a row
+    int filled = 0;  // rows read or replaced so far (highest + 1)
     unsigned options = 0;
-    std::vector<std::string> text; // one entry a row, never longer than cols
+    std::vector<std::string> text;  // one entry a row, never longer than cols
 };
 
 // A memory file of rows x cols, all rows empty; nullptr (with _wn_err 1 for

@@ -29,7 +29,7 @@ std::vector<std::string> wrap_text(std::string_view text, int width) {
                 line.clear();
             }
             if (!line.empty()) line += ' ';
-            while (line.size() + word.size() > w) {   // a word longer than a line
+            while (line.size() + word.size() > w) {  // a word longer than a line
                 size_t take = w - line.size();
                 line += word.substr(0, take);
                 word.remove_prefix(take);

@@ -47,8 +47,8 @@ void pick_menu_move(KitPickMenu* pm, int row) {
     kit_cursor_set(pm->window, pm->current, 1);
 }
 
-KitPickMenu* kit_pick_menu_define(int row, int col, int count, int width, const KitBorder* border,
-                                  const char* title, KitMemFile* mf) {
+KitPickMenu* kit_pick_menu_define(int row, int col, int count, int width, const KitBorder* border, const char* title,
+                                  KitMemFile* mf) {
     if (count < 1 || width < 1) return nullptr;
     auto* pm = new (std::nothrow) KitPickMenu;
     if (!pm) return nullptr;
@@ -88,8 +88,7 @@ void kit_pick_menu_free(KitPickMenu* pm) {
 
 int kit_key_default_action(KitEvent& ev) {
     KitPickMenu* pm = ev.menu;
-    if (!pm || !(pm->options & KIT_PICK_LETTERS) || !pm->mf || ev.key <= 0 || ev.key > 255)
-        return 1;
+    if (!pm || !(pm->options & KIT_PICK_LETTERS) || !pm->mf || ev.key <= 0 || ev.key > 255) return 1;
     int want = kit_upper_char(ev.key);
     for (int r = 0; r < pm->count && r < pm->mf->rows; ++r) {
         const char* t = kit_skip_blanks(pm->mf->text[static_cast<size_t>(r)].c_str());

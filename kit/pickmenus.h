@@ -19,9 +19,9 @@ constexpr unsigned KIT_PICK_LETTERS = 0x0004;    // a key equal to a row's first
 // choice highlighted.
 struct KitPickMenu {
     KitWindow window;
-    KitMemFile* mf = nullptr;      // not owned
-    int count = 0;                 // number of choices
-    int current = 0;               // row of the current choice (0 = first)
+    KitMemFile* mf = nullptr;  // not owned
+    int count = 0;             // number of choices
+    int current = 0;           // row of the current choice (0 = first)
     int highlight_attr = 16;
     unsigned options = 0;
 };
@@ -30,8 +30,8 @@ struct KitPickMenu {
 // border and title (either may be null), its rows from the memory file. The
 // window has attribute code 0 until the caller stores one. nullptr when
 // memory runs out or the arguments are bad.
-KitPickMenu* kit_pick_menu_define(int row, int col, int count, int width,
-                                  const KitBorder* border, const char* title, KitMemFile* mf);
+KitPickMenu* kit_pick_menu_define(int row, int col, int count, int width, const KitBorder* border, const char* title,
+                                  KitMemFile* mf);
 // Shows the menu's window and draws its rows.
 int kit_pick_menu_show(KitPickMenu* pm);
 // Shows it if needed, makes `start` the current row and reads keys through

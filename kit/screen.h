@@ -10,9 +10,7 @@
 
 namespace kit {
 
-inline uint16_t make_cell(uint8_t ch, uint8_t attr) {
-    return static_cast<uint16_t>(ch | (attr << 8));
-}
+inline uint16_t make_cell(uint8_t ch, uint8_t attr) { return static_cast<uint16_t>(ch | (attr << 8)); }
 inline uint8_t cell_char(uint16_t cell) { return static_cast<uint8_t>(cell & 0xFF); }
 inline uint8_t cell_attr(uint16_t cell) { return static_cast<uint8_t>(cell >> 8); }
 
@@ -24,14 +22,12 @@ struct Screen {
     int cursor_row = 0;
     int cursor_col = 0;
     bool cursor_visible = true;
-    int cursor_shape = 0;       // 0 normal, 1 insert
-    bool monochrome = false;    // video mode 7: drawn with the monochrome mapping
+    int cursor_shape = 0;     // 0 normal, 1 insert
+    bool monochrome = false;  // video mode 7: drawn with the monochrome mapping
 
     Screen() { clear(0x07); }
 
-    static bool inside(int row, int col) {
-        return row >= 0 && row < ROWS && col >= 0 && col < COLS;
-    }
+    static bool inside(int row, int col) { return row >= 0 && row < ROWS && col >= 0 && col < COLS; }
     uint16_t at(int row, int col) const { return cells[row * COLS + col]; }
     // Writes outside the screen are dropped.
     void put(int row, int col, uint8_t ch, uint8_t attr) {

@@ -44,8 +44,8 @@ bool kit_note_shell(const std::string& program);
 // pause without keys.
 void kit_refresh();
 
-int kit_screen_rows();   // 25
-int kit_screen_cols();   // 80
+int kit_screen_rows();  // 25
+int kit_screen_cols();  // 80
 
 // BIOS video mode: 7 for a monochrome screen (a terminal without colour,
 // NO_COLOR set, or QPT_VIDEO_MODE=7 on the headless backend), else 3.

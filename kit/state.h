@@ -19,13 +19,13 @@ struct KitState {
     std::array<uint8_t, 256> attributes{};
     KitWindow whole;
     KitKeyTable* current_table = nullptr;
-    int video_mode = 0;              // 0: as the backend reports
+    int video_mode = 0;  // 0: as the backend reports
     int code_page = 437;
     int wn_err = 0;
     unsigned mf_read_mode = 1;
     int failing_shows = 0;
     std::string blanks;
-    std::string test_log;            // what a test backend logged
+    std::string test_log;  // what a test backend logged
     std::unique_ptr<Backend> backend;
 };
 

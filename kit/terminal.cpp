@@ -2,6 +2,7 @@
 // renderer. The keyboard is terminal_input, the signals terminal_signals, the
 // bytes that give the terminal back terminal_restore. The only file that
 // includes curses.
+#include <csignal>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
@@ -36,6 +37,24 @@
 namespace kit {
 namespace {
 
+// Holds every signal that can be held while the screen changes hands, so a
+// handler never sees the screen half given back (it would send the screen's
+// end sequence to the shell's screen, or none while the screen is still up).
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &before_);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
+
 using term::restore_data;
 using term::restore_now;
 
@@ -45,7 +64,7 @@ const char* cap(const char* name) {
     return !s || s == reinterpret_cast<char*>(-1) ? nullptr : s;
 }
 
-constexpr short DOS_TO_CURSES[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+constexpr short DOS_TO_CURSES[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 bool no_color_set() { return qpt::settings().no_color; }
@@ -75,18 +94,17 @@ public:
     bool key_waiting() override { return input_.key_waiting(); }
 
     int console_read_key(const Screen& screen) override {
-        const term::RestoreData& r = restore_data();
+        term::RestoreData& r = restore_data();
         if (!suspended_ || r.fd < 0) return read_key(screen);
-        termios single = r.saved;
-        single.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-        single.c_lflag |= ISIG;
-        single.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
-        single.c_cc[VMIN] = 1;
-        single.c_cc[VTIME] = 0;
-        tcsetattr(r.fd, TCSANOW, &single);
+        // The key checks' single-key mode, also after a stop in the read.
+        r.console_keys = 1;
+        tcsetattr(r.fd, TCSANOW, &r.keys);
         // The terminal's own modes come back however the read ends.
         struct Back {
-            ~Back() { tcsetattr(restore_data().fd, TCSANOW, &restore_data().saved); }
+            ~Back() {
+                restore_data().console_keys = 0;
+                tcsetattr(restore_data().fd, TCSANOW, &restore_data().saved);
+            }
         } back;
         return input_.read_key([] { return false; });
     }
@@ -129,6 +147,7 @@ public:
     void suspend() override {
         const term::RestoreData& r = restore_data();
         if (suspended_ || r.fd < 0 || !r.armed) return;
+        SignalsHeld held;
         if (taken_) {
             endwin();
         } else if (tcgetattr(r.fd, &kit_modes_) != 0) {
@@ -147,8 +166,9 @@ public:
             restore_data().given_back = 0;
             return;
         }
+        SignalsHeld held;
         restore_data().given_back = 0;
-        refresh();   // curses puts its own modes back
+        refresh();  // curses puts its own modes back
         clearok(curscr, TRUE);
         present(screen);
     }
@@ -156,6 +176,7 @@ public:
     void flush() override {}
 
     void end() override {
+        SignalsHeld held;
         if (taken_) {
             if (!suspended_ && !restore_data().given_back) endwin();
             suspended_ = false;
@@ -207,8 +228,9 @@ private:
         if (addressable) return;
         restore_now();
         if (type.empty())
-            std::fprintf(stderr, "TERM is not set, so the screen cannot be drawn: set TERM to the terminal's type, "
-                                 "or set QPT_BACKEND=headless with a key script in QPT_KEYS\n");
+            std::fprintf(stderr,
+                         "TERM is not set, so the screen cannot be drawn: set TERM to the terminal's type, "
+                         "or set QPT_BACKEND=headless with a key script in QPT_KEYS\n");
         else if (!known)
             std::fprintf(stderr,
                          "The terminal type TERM=%s is unknown to the terminal database: set TERM to a type it "
@@ -270,7 +292,7 @@ private:
         if (continued) {
             term::write_enter_bytes();
             reset_prog_mode();
-            curs_set(1);   // the stop showed the cursor: curses must know
+            curs_set(1);  // the stop showed the cursor: curses must know
         }
         winsize ws{};
         if (ioctl(restore_data().fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
@@ -327,8 +349,7 @@ private:
                 attr_t attrs;
                 short pair;
                 cell_style(cell_attr(cell), attrs, pair);
-                wchar_t wc[2] = {static_cast<wchar_t>(cp_to_unicode(cell_char(cell), code_page_)),
-                                 0};
+                wchar_t wc[2] = {static_cast<wchar_t>(cp_to_unicode(cell_char(cell), code_page_)), 0};
                 cchar_t cc;
                 setcchar(&cc, wc, attrs, pair, nullptr);
                 mvadd_wch(r, c, &cc);
@@ -344,7 +365,7 @@ private:
     bool suspended_ = false;
     bool color_ = false;
     int colors_probe_ = 0;
-    termios kit_modes_{};   // the key checks' modes while suspended before a screen
+    termios kit_modes_{};  // the key checks' modes while suspended before a screen
     FILE* tty_ = nullptr;
     SCREEN* screen_ = nullptr;
     std::map<int, short> pairs_;
@@ -354,8 +375,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> make_terminal_backend(int code_page) {
-    return std::make_unique<TerminalBackend>(code_page);
-}
+std::unique_ptr<Backend> make_terminal_backend(int code_page) { return std::make_unique<TerminalBackend>(code_page); }
 
 }  // namespace kit

@@ -23,7 +23,8 @@ RestoreData& restore_data() { return g_restore; }
 
 void restore_now() {
     if (!g_restore.armed) return;
-    if (g_restore.reset_len && !g_restore.given_back) qpt::write_now(g_restore.fd, g_restore.reset, g_restore.reset_len);
+    if (g_restore.reset_len && !g_restore.given_back)
+        qpt::write_now(g_restore.fd, g_restore.reset, g_restore.reset_len);
     tcsetattr(g_restore.fd, TCSANOW, &g_restore.saved);
     g_restore.given_back = 1;
 }

@@ -15,10 +15,10 @@
 namespace kit::term {
 
 struct RestoreData {
-    int fd = -1;              // the controlling terminal, or -1
-    bool armed = false;       // saved holds the modes to give back
+    int fd = -1;         // the controlling terminal, or -1
+    bool armed = false;  // saved holds the modes to give back
     termios saved{};
-    termios keys{};           // the key checks' single-key mode
+    termios keys{};  // the key checks' single-key mode
     char reset[256] = {};
     size_t reset_len = 0;
     char enter[256] = {};
@@ -28,6 +28,9 @@ struct RestoreData {
     // go out over a given back terminal, it would move the cursor back over
     // what was printed since.
     volatile sig_atomic_t given_back = 0;
+    // Set while a console key is read with the terminal given back (in
+    // the keys' single-key mode): a stop puts that mode back on continuing.
+    volatile sig_atomic_t console_keys = 0;
 };
 
 RestoreData& restore_data();

@@ -24,7 +24,8 @@ void on_winch(int) { g_resized = 1; }
 
 // The shell gets its terminal for the stop. On continuing, a screen is to
 // be taken over again (the key loop does it); before any screen the key
-// checks' single-key mode comes back at once.
+// checks' single-key mode comes back at once, as it does for a console key
+// read while the screen is given back.
 void on_tstp(int sig) {
     RestoreData& r = restore_data();
     const bool was_given_back = r.given_back;
@@ -34,6 +35,8 @@ void on_tstp(int sig) {
     if (!was_given_back && r.reset_len == 0 && r.armed) {
         tcsetattr(r.fd, TCSANOW, &r.keys);
         r.given_back = 0;
+    } else if (r.console_keys && r.armed) {
+        tcsetattr(r.fd, TCSANOW, &r.keys);
     }
 }
 

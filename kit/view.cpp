@@ -10,7 +10,7 @@ namespace kit {
 namespace {
 
 struct ViewGeometry {
-    int vrows, vcols;     // visible rows and columns
+    int vrows, vcols;  // visible rows and columns
     int last_top, last_left;
 };
 
@@ -29,8 +29,7 @@ ViewGeometry geometry(const KitWindow& w) {
 
 // Redraws the view when its origin changed and puts the screen cursor back.
 void settle(KitWindow& w, int old_top, int old_left) {
-    if (w.view.mf && (w.view.top != old_top || w.view.left != old_left))
-        kit_mf_show(w, w.view.top, w.view.left);
+    if (w.view.mf && (w.view.top != old_top || w.view.left != old_left)) kit_mf_show(w, w.view.top, w.view.left);
     kit_cursor_restore(w);
 }
 
@@ -97,9 +96,7 @@ int kit_view_page_up(KitEvent& ev) {
         pick_menu_move(ev.menu, 0);
         return 1;
     }
-    return on_view(ev, [](KitWindow& w, const ViewGeometry& g) {
-        w.view.top = std::max(0, w.view.top - g.vrows);
-    });
+    return on_view(ev, [](KitWindow& w, const ViewGeometry& g) { w.view.top = std::max(0, w.view.top - g.vrows); });
 }
 
 int kit_view_page_down(KitEvent& ev) {
@@ -107,9 +104,8 @@ int kit_view_page_down(KitEvent& ev) {
         pick_menu_move(ev.menu, ev.menu->count - 1);
         return 1;
     }
-    return on_view(ev, [](KitWindow& w, const ViewGeometry& g) {
-        w.view.top = std::min(g.last_top, w.view.top + g.vrows);
-    });
+    return on_view(
+        ev, [](KitWindow& w, const ViewGeometry& g) { w.view.top = std::min(g.last_top, w.view.top + g.vrows); });
 }
 
 int kit_view_home_step(KitEvent& ev) {

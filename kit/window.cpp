@@ -75,8 +75,7 @@ void draw_frame(const KitWindow& w) {
         int width = o.cols();
         std::string t = w.title.substr(0, static_cast<size_t>(std::max(0, width - 2)));
         int col = o.left + (width - static_cast<int>(t.size())) / 2;
-        for (size_t i = 0; i < t.size(); ++i)
-            s.put(o.top, col + static_cast<int>(i), static_cast<uint8_t>(t[i]), a);
+        for (size_t i = 0; i < t.size(); ++i) s.put(o.top, col + static_cast<int>(i), static_cast<uint8_t>(t[i]), a);
     }
 }
 
@@ -124,8 +123,7 @@ int write_text(KitWindow& w, const char* text, size_t len) {
 
 }  // namespace
 
-int kit_window_define(KitWindow& w, int row, int col, int height, int width, int attr,
-                      const KitBorder* border) {
+int kit_window_define(KitWindow& w, int row, int col, int height, int width, int attr, const KitBorder* border) {
     if (w.shown) kit_window_hide(w);
     // A released window's saved-under copy is held for its next show.
     std::vector<uint16_t> held = std::move(w.saved);
@@ -152,9 +150,7 @@ int kit_window_define(KitWindow& w, int row, int col, int height, int width, int
         w.last_col = std::min(w.last_col, KIT_SCREEN_COLS - 1);
     }
     if (w.last_row < w.first_row || w.last_col < w.first_col) return 0;
-    if (w.first_row >= KIT_SCREEN_ROWS || w.first_col >= KIT_SCREEN_COLS || w.last_row < 0 ||
-        w.last_col < 0)
-        return 0;
+    if (w.first_row >= KIT_SCREEN_ROWS || w.first_col >= KIT_SCREEN_COLS || w.last_row < 0 || w.last_col < 0) return 0;
     w.defined = true;
     return 1;
 }
@@ -169,8 +165,7 @@ void kit_window_set_options(KitWindow& w, int draw_border, int wrap) {
 
 void kit_window_set_title(KitWindow& w, const char* title) { w.title = title ? title : ""; }
 
-KitWindow* kit_window_new(int row, int col, int height, int width, int attr,
-                          const KitBorder* border) {
+KitWindow* kit_window_new(int row, int col, int height, int width, int attr, const KitBorder* border) {
     auto* w = new (std::nothrow) KitWindow;
     if (!w) return nullptr;
     if (!kit_window_define(*w, row, col, height, width, attr, border)) {
@@ -191,8 +186,8 @@ int kit_window_show(KitWindow& w) {
     if (w.shown) return 1;
     KitState& s = state();
     Area o = clip_to_screen(outer_area(w));
-    bool held_here = !w.saved.empty() && w.saved_top == o.top && w.saved_left == o.left &&
-                     w.saved_rows == o.rows() && w.saved_cols == o.cols();
+    bool held_here = !w.saved.empty() && w.saved_top == o.top && w.saved_left == o.left && w.saved_rows == o.rows() &&
+                     w.saved_cols == o.cols();
     if (held_here && (w.options & KIT_WOPT_SAVE_UNDER)) {
         // Released in this very place: what lay under it first stays saved.
     } else if (w.options & KIT_WOPT_SAVE_UNDER) {
@@ -223,8 +218,7 @@ int kit_window_hide(KitWindow& w) {
         size_t i = 0;
         for (int r = 0; r < w.saved_rows; ++r)
             for (int c = 0; c < w.saved_cols; ++c, ++i)
-                s.put(w.saved_top + r, w.saved_left + c, cell_char(w.saved[i]),
-                      cell_attr(w.saved[i]));
+                s.put(w.saved_top + r, w.saved_left + c, cell_char(w.saved[i]), cell_attr(w.saved[i]));
         w.saved.clear();
     } else {
         fill_area(outer_area(w), ' ', attr_byte(0));
@@ -284,10 +278,10 @@ void kit_window_scroll(KitWindow& w, int n, int direction) {
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
             switch (direction) {
-            case 0: set(r, c, old(r, c + n)); break;   // contents left
-            case 1: set(r, c, old(r, c - n)); break;   // contents right
-            case 2: set(r, c, old(r - n, c)); break;   // contents down
-            case 3: set(r, c, old(r + n, c)); break;   // contents up
+            case 0: set(r, c, old(r, c + n)); break;  // contents left
+            case 1: set(r, c, old(r, c - n)); break;  // contents right
+            case 2: set(r, c, old(r - n, c)); break;  // contents down
+            case 3: set(r, c, old(r + n, c)); break;  // contents up
             default: return;
             }
         }
@@ -364,9 +358,7 @@ int kit_paint_attribute(KitWindow& w, int attr, int count) {
     case -2:
         for (int y = r; y < rows; ++y) fill_cell(w, y, c, 0, attr, 2);
         return 1;
-    case -3:
-        count = (rows - r) * cols - c;
-        break;
+    case -3: count = (rows - r) * cols - c; break;
     default:
         if (count < 0) return 0;
     }

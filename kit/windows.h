@@ -31,8 +31,8 @@ void kit_set_attribute_byte(int code, uint8_t byte);
 // A border set in the order top, bottom, left, right, top-left, top-right,
 // bottom-right, bottom-left (code page 437 bytes).
 using KitBorder = std::array<uint8_t, 8>;
-extern const KitBorder KIT_BORDER_SINGLE;   // C4 C4 B3 B3 DA BF D9 C0
-extern const KitBorder KIT_BORDER_DOUBLE;   // CD CD BA BA C9 BB BC C8
+extern const KitBorder KIT_BORDER_SINGLE;  // C4 C4 B3 B3 DA BF D9 C0
+extern const KitBorder KIT_BORDER_DOUBLE;  // CD CD BA BA C9 BB BC C8
 
 // Window option word (KitWindow::options).
 constexpr unsigned KIT_WOPT_WRAP = 0x0001;            // text at the right edge goes on in the next row
@@ -44,8 +44,7 @@ constexpr unsigned KIT_WOPT_CURSOR_FOLLOWS = 0x0008;  // the screen cursor follo
 constexpr unsigned KIT_WOPT_SAVE_UNDER = 0x0010;      // show saves the cells under the window, hide
                                                       // puts them back (off: hide blanks the area
                                                       // in attribute code 0)
-constexpr unsigned KIT_WOPT_DEFAULT =
-    KIT_WOPT_WRAP | KIT_WOPT_CLEAR_EOL | KIT_WOPT_ADVANCE | KIT_WOPT_SAVE_UNDER;
+constexpr unsigned KIT_WOPT_DEFAULT = KIT_WOPT_WRAP | KIT_WOPT_CLEAR_EOL | KIT_WOPT_ADVANCE | KIT_WOPT_SAVE_UNDER;
 
 struct KitMemFile;
 
@@ -71,14 +70,14 @@ struct KitWindow {
     int first_row = 0, last_row = -1;
     int first_col = 0, last_col = -1;
     bool has_border = false;
-    bool draw_border = true;        // kit_window_set_options' first argument
+    bool draw_border = true;  // kit_window_set_options' first argument
     KitBorder border{};
-    int attr = 0;                   // attribute code of text and blanks
-    int border_attr = 0;            // attribute code of the border
+    int attr = 0;         // attribute code of text and blanks
+    int border_attr = 0;  // attribute code of the border
     unsigned options = KIT_WOPT_DEFAULT;
-    bool outer = false;             // positions relative to the outer area
+    bool outer = false;  // positions relative to the outer area
     int cursor_row = 0, cursor_col = 0;
-    std::string title;              // centred in the top border when drawn
+    std::string title;  // centred in the top border when drawn
     KitView view;
     // Cells under the window while it is shown with KIT_WOPT_SAVE_UNDER.
     std::vector<uint16_t> saved;
@@ -95,8 +94,7 @@ KitWindow& kit_whole_screen();
 // cursor is at 0,0; no title. A shown window is hidden first (let go of it
 // with kit_window_release to leave its place as it is). 0 when the
 // window has no inner cell on the screen.
-int kit_window_define(KitWindow& w, int row, int col, int height, int width, int attr,
-                      const KitBorder* border);
+int kit_window_define(KitWindow& w, int row, int col, int height, int width, int attr, const KitBorder* border);
 
 // draw_border: the border is drawn when the window is shown; wrap: sets or
 // clears KIT_WOPT_WRAP. All callers pass (1, 1).
@@ -107,8 +105,7 @@ void kit_window_set_title(KitWindow& w, const char* title);
 
 // A window on the heap (nullptr when memory runs out); free it with
 // kit_window_free, which hides it first.
-KitWindow* kit_window_new(int row, int col, int height, int width, int attr,
-                          const KitBorder* border);
+KitWindow* kit_window_new(int row, int col, int height, int width, int attr, const KitBorder* border);
 void kit_window_free(KitWindow* w);
 
 // Shows the window: saves the cells under it (KIT_WOPT_SAVE_UNDER), clears
@@ -161,8 +158,7 @@ void kit_window_scroll(KitWindow& w, int n, int direction);
 // last row (no scrolling). The cursor moves on with KIT_WOPT_ADVANCE.
 // Result: 1, or 0 when the window is not defined.
 int kit_window_puts(KitWindow& w, const char* text);
-int kit_window_printf(KitWindow& w, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+int kit_window_printf(KitWindow& w, const char* format, ...) __attribute__((format(printf, 2, 3)));
 int kit_put_char(KitWindow& w, int ch);
 int kit_put_chars(KitWindow& w, int ch, int count);
 

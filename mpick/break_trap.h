@@ -14,7 +14,7 @@ namespace mpick {
 // handler only reads it.
 struct BreakTrap {
     static constexpr size_t kHostMax = 4096;
-    char start_host[kHostMax + 1] = {};   // host path of the start directory
+    char start_host[kHostMax + 1] = {};  // host path of the start directory
     bool installed = false;
 };
 

@@ -88,16 +88,17 @@ unsigned char revision_of(std::string_view name) {
 }
 
 [[noreturn]] void drawing_list_failed(const std::string& list_name, dos::ReplaceStep step) {
-    if (step == dos::ReplaceStep::write) msg_cant_write(nullptr, list_name);
-    else msg_cant_open(nullptr, list_name);
+    if (step == dos::ReplaceStep::write)
+        msg_cant_write(nullptr, list_name);
+    else
+        msg_cant_open(nullptr, list_name);
     std::fflush(nullptr);
     qpt::end_program(1);
 }
 
 }  // namespace
 
-void delete_old_lists(std::FILE* log, const ModuleNode* node, int process_all, const std::string& start_dir,
-                      int mode) {
+void delete_old_lists(std::FILE* log, const ModuleNode* node, int process_all, const std::string& start_dir, int mode) {
     for_each_module_dir(log, node, process_all, start_dir, [&](const ModuleNode& n) {
         if (mode != LISTS_DRAWINGS_ONLY) remove_if_there(kModuleList);
         if (mode != LISTS_MSTR_ONLY) remove_if_there(n.module_name + ".LST");
@@ -108,14 +109,15 @@ void write_module_lists(std::FILE* log, const ModuleNode* node, int process_all,
                         int mode) {
     for_each_module_dir(log, node, process_all, start_dir, [&](const ModuleNode& n) {
         if (mode != LISTS_DRAWINGS_ONLY)
-            write_or_abort(log, unbuffered(dos::fappend_no_follow(kModuleList, "at")), kModuleList, {n.module_name + "\n"});
+            write_or_abort(log, unbuffered(dos::fappend_no_follow(kModuleList, "at")), kModuleList,
+                           {n.module_name + "\n"});
         if (mode != LISTS_MSTR_ONLY) MAKE_LIST_FILE(n.module_name + "???.DBF", n.module_name + ".LST", n.module_name);
     });
 }
 
 void MAKE_LIST_FILE(const std::string& pattern, const std::string& list_name, const std::string& module) {
     std::vector<std::string> table;
-    std::set<std::string> left_out;   // stems that found the table full
+    std::set<std::string> left_out;  // stems that found the table full
     try {
         table.reserve(MAX_DRAWINGS);
         dos::FindSearch search;
@@ -127,8 +129,7 @@ void MAKE_LIST_FILE(const std::string& pattern, const std::string& list_name, co
                 return stored.compare(0, STEM_LEN, name, 0, STEM_LEN) == 0;
             });
             if (same_stem != table.end()) {
-                if (revision_of(name) >= revision_of(*same_stem))
-                    *same_stem = std::string(name);
+                if (revision_of(name) >= revision_of(*same_stem)) *same_stem = std::string(name);
             } else if (table.size() < static_cast<size_t>(MAX_DRAWINGS)) {
                 table.emplace_back(name);
             } else {
@@ -141,7 +142,8 @@ void MAKE_LIST_FILE(const std::string& pattern, const std::string& list_name, co
         qpt::end_program(1);
     }
     if (!left_out.empty()) msg_too_many_drawings(module, static_cast<int>(left_out.size()));
-    std::sort(table.begin(), table.end(), [](const std::string& a, const std::string& b) { return compare_names(a, b) < 0; });
+    std::sort(table.begin(), table.end(),
+              [](const std::string& a, const std::string& b) { return compare_names(a, b) < 0; });
 
     std::vector<std::string> chunks;
     std::string header(DRAWING_LIST_HEADER, '\0');
@@ -155,7 +157,8 @@ void MAKE_LIST_FILE(const std::string& pattern, const std::string& list_name, co
     // The list goes whole into a temporary file that replaces the old list,
     // so an end in the middle never leaves a count without its records.
     dos::ReplaceStep step = dos::ReplaceStep::none;
-    if (dos::replace_file(list_name, [&](std::FILE* out) { return write_all(out, chunks); }, &step) != 0)
+    if (dos::replace_file(
+            list_name, [&](std::FILE* out) { return write_all(out, chunks); }, &step) != 0)
         drawing_list_failed(list_name, step);
 }
 
@@ -172,8 +175,10 @@ void BUILD_MPICK_LIST(std::FILE* log, const ModuleNode* root, const std::string&
     }
     // Never through a link, FIFO or device planted in its place.
     std::FILE* stream = nullptr;
-    if (!append) stream = dos::fcreate_no_follow(kDirectoryList, "wt");
-    else stream = dos::fappend_no_follow(kDirectoryList, "at");
+    if (!append)
+        stream = dos::fcreate_no_follow(kDirectoryList, "wt");
+    else
+        stream = dos::fappend_no_follow(kDirectoryList, "at");
     write_or_abort(log, unbuffered(stream), kDirectoryList, lines);
 }
 

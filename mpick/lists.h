@@ -17,18 +17,17 @@
 
 namespace mpick {
 
-constexpr int MAX_DRAWINGS = 360;             // names in one module drawing list
-constexpr size_t DRAWING_LIST_HEADER = 50;    // count and zero bytes
-constexpr size_t DRAWING_RECORD = 50;         // one NUL-padded drawing name
-constexpr size_t STEM_LEN = 7;                // module name and sheet
+constexpr int MAX_DRAWINGS = 360;           // names in one module drawing list
+constexpr size_t DRAWING_LIST_HEADER = 50;  // count and zero bytes
+constexpr size_t DRAWING_RECORD = 50;       // one NUL-padded drawing name
+constexpr size_t STEM_LEN = 7;              // module name and sheet
 
 // Modes of delete_old_lists and write_module_lists.
 enum ListMode : int { LISTS_BOTH = 0, LISTS_MSTR_ONLY = 1, LISTS_DRAWINGS_ONLY = 2 };
 
 // For each processed node: in its directory, deletes MSTR.LST (mode != 2)
 // and the module drawing list (mode != 1) when they exist.
-void delete_old_lists(std::FILE* log, const ModuleNode* node, int process_all, const std::string& start_dir,
-                      int mode);
+void delete_old_lists(std::FILE* log, const ModuleNode* node, int process_all, const std::string& start_dir, int mode);
 
 // For each processed node: in its directory, appends its line to MSTR.LST
 // (mode != 2) and builds its drawing list (mode != 1).

@@ -32,8 +32,9 @@ void msg_cant_open(std::FILE* log, const std::string& file_name) { say(log, "Can
 void msg_cant_write(std::FILE* log, const std::string& file_name) { say(log, "Can't write file " + file_name + "\n"); }
 
 void msg_alloc_error(std::FILE* log, const std::string& routine) {
-    say(log, "Internal Error - Memory Allocation Problem in the \"" + routine + "\" routine.\n"
-             "Please report this problem\n");
+    say(log, "Internal Error - Memory Allocation Problem in the \"" + routine +
+                 "\" routine.\n"
+                 "Please report this problem\n");
 }
 
 void msg_cant_change_dir(std::FILE* log, const std::string& dos_dir) {

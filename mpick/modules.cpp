@@ -29,7 +29,7 @@ struct Walk {
     AllmodList& list;
     const char* pattern;
     std::set<dos::DirIdentity> entered;
-    std::vector<std::string>* unreadable;   // directories that could not be read
+    std::vector<std::string>* unreadable;  // directories that could not be read
 };
 
 void note_unreadable(Walk& w, const std::string& dir) {
@@ -53,7 +53,7 @@ void back_to(Walk& w, const std::string& dir) {
 // or was entered before (then back to here, the directory it lies in).
 bool enter_once(Walk& w, const std::string& name, const std::string& here) {
     if (dos::change_dir(name) != 0) {
-        note_unreadable(w, path_below(here, name));   // no permission to enter it
+        note_unreadable(w, path_below(here, name));  // no permission to enter it
         return false;
     }
     dos::DirIdentity id;
@@ -192,8 +192,7 @@ void build_module_tree(std::FILE* log, const AllmodList& list, ModuleNode& root,
     }
 }
 
-void collect_module_dirs(std::FILE* log, const ModuleNode* node, std::vector<std::string>& dirs,
-                         int process_all) {
+void collect_module_dirs(std::FILE* log, const ModuleNode* node, std::vector<std::string>& dirs, int process_all) {
     walk_preorder(node, [&](const ModuleNode& n) {
         if (n.module_name.empty() || !printable(n.module_name[0])) return false;
         if (is_processed(n, process_all) && std::find(dirs.begin(), dirs.end(), n.directory) == dirs.end()) {

@@ -17,15 +17,15 @@
 
 namespace mpick {
 
-constexpr size_t MAX_DIR_TEXT = 64;       // a directory field: 64 characters and its terminator
-constexpr size_t MODULE_NAME_LEN = 5;     // one loop digit, two PCU digits, two module digits
-constexpr size_t MAX_FOUND_NAME = 12;     // an 8.3 name
+constexpr size_t MAX_DIR_TEXT = 64;    // a directory field: 64 characters and its terminator
+constexpr size_t MODULE_NAME_LEN = 5;  // one loop digit, two PCU digits, two module digits
+constexpr size_t MAX_FOUND_NAME = 12;  // an 8.3 name
 
 // One found module file: an item of the selection screen.
 struct AllmodEntry {
-    std::string directory;   // the DOS current directory where the file was found
-    std::string file_name;   // the whole found name, "21401.MHD"
-    int16_t selected = 0;    // 1: chosen on the selection screen
+    std::string directory;  // the DOS current directory where the file was found
+    std::string file_name;  // the whole found name, "21401.MHD"
+    int16_t selected = 0;   // 1: chosen on the selection screen
 };
 
 // In scan order: each directory's own module files, then its sub-directories
@@ -37,14 +37,14 @@ using AllmodList = std::vector<AllmodEntry>;
 struct ModuleNode {
     std::string directory;
     std::string module_name;
-    char mark = 0;           // 'T': to be processed even by a walk not told to process all
-    std::unique_ptr<ModuleNode> left;    // smaller names
-    std::unique_ptr<ModuleNode> right;   // greater names
+    char mark = 0;                      // 'T': to be processed even by a walk not told to process all
+    std::unique_ptr<ModuleNode> left;   // smaller names
+    std::unique_ptr<ModuleNode> right;  // greater names
 
     ModuleNode() = default;
     ModuleNode(const ModuleNode&) = delete;
     ModuleNode& operator=(const ModuleNode&) = delete;
-    ~ModuleNode();           // frees a deep tree without deep recursion
+    ~ModuleNode();  // frees a deep tree without deep recursion
 
     bool empty() const { return module_name.empty(); }
 };
@@ -73,8 +73,7 @@ void fill_module_node(std::FILE* log, const AllmodEntry& entry, ModuleNode& node
 // started in. A directory already entered in this walk is not entered again.
 // A directory that cannot be entered or read is left out, and its DOS path
 // added to *unreadable when given.
-void MAKE_ALLMOD_LIST(std::FILE* log, AllmodList& list, int scan_cfg,
-                      std::vector<std::string>* unreadable = nullptr);
+void MAKE_ALLMOD_LIST(std::FILE* log, AllmodList& list, int scan_cfg, std::vector<std::string>* unreadable = nullptr);
 
 // Inserts the entries (only the selected ones with selected_only set) into
 // the tree; a module name already there is not inserted again.
@@ -83,8 +82,7 @@ void build_module_tree(std::FILE* log, const AllmodList& list, ModuleNode& root,
 // Appends the directory of every processed node, each directory once, in the
 // order first met. Stops at a node whose name does not begin with a
 // printable character, leaving its subtrees out.
-void collect_module_dirs(std::FILE* log, const ModuleNode* node, std::vector<std::string>& dirs,
-                         int process_all);
+void collect_module_dirs(std::FILE* log, const ModuleNode* node, std::vector<std::string>& dirs, int process_all);
 
 int count_allmod_entries(const AllmodList& list);
 

@@ -8,8 +8,8 @@
 namespace mpick {
 
 struct Options {
-    int scan_cfg = 0;   // 1: module files are *.CFG, 0: *.MHD
-    int no_lists = 0;   // 1: no module drawing lists
+    int scan_cfg = 0;  // 1: module files are *.CFG, 0: *.MHD
+    int no_lists = 0;  // 1: no module drawing lists
 };
 
 // The text of an option after its leading '/' or '-', or null for an

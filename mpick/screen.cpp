@@ -10,7 +10,7 @@ namespace mpick {
 namespace {
 
 constexpr const char* kModeWords[] = {"JOB", "RING", "PCU", "MODULE"};
-constexpr size_t kExtensionLen = 4;   // ".MHD", ".CFG"
+constexpr size_t kExtensionLen = 4;  // ".MHD", ".CFG"
 
 int pages_of(int count) { return (count - 1) / PAGE_ITEMS + 1; }
 
@@ -87,21 +87,27 @@ struct Selection {
 
     void tab() {
         int next = std::min(cursor + 1, count - 1);
-        if (next > last) show_page(page + 1, PAGE_ITEMS * (page + 1));
-        else move_to(next);
+        if (next > last)
+            show_page(page + 1, PAGE_ITEMS * (page + 1));
+        else
+            move_to(next);
     }
 
     void shift_tab() {
         int prev = std::max(cursor - 1, 0);
-        if (prev < first) show_page(page - 1, PAGE_ITEMS * page - 1);
-        else move_to(prev);
+        if (prev < first)
+            show_page(page - 1, PAGE_ITEMS * page - 1);
+        else
+            move_to(prev);
     }
 
     void enter() {
         AllmodEntry key = list[static_cast<size_t>(cursor)];
         toggle_matching(mode, key, list);
-        if (mode == MODE_MODULE) tab();
-        else draw(first, last);
+        if (mode == MODE_MODULE)
+            tab();
+        else
+            draw(first, last);
     }
 
     // Returns 0 or 1 when the key ends the screen, else -1.
@@ -115,9 +121,7 @@ struct Selection {
             move_to(next < count && next <= last && next % PAGE_ROWS != 0 ? next : cursor);
             break;
         }
-        case kit::KEY_UP:
-            move_to(cursor % PAGE_ROWS != 0 && cursor != first ? cursor - 1 : cursor);
-            break;
+        case kit::KEY_UP: move_to(cursor % PAGE_ROWS != 0 && cursor != first ? cursor - 1 : cursor); break;
         case kit::KEY_RIGHT:
             move_to(cursor + PAGE_ROWS <= last && cursor + PAGE_ROWS < count ? cursor + PAGE_ROWS : cursor);
             break;
@@ -144,7 +148,7 @@ struct Selection {
         case kit::KEY_ALT_H:
         case kit::KEY_ALT_K:
             scr::show_help(HELP_FILE, 1);
-            kit::kit_cursor_restore(window);   // the help leaves the screen cursor in its window
+            kit::kit_cursor_restore(window);  // the help leaves the screen cursor in its window
             break;
         default: scr::beep(); break;
         }
@@ -154,8 +158,7 @@ struct Selection {
 
 }  // namespace
 
-int select_modules(std::FILE* log, AllmodList& list, ModuleNode& root, const std::string&,
-                   kit::KitWindow& window) {
+int select_modules(std::FILE* log, AllmodList& list, ModuleNode& root, const std::string&, kit::KitWindow& window) {
     Selection s{log, list, window};
     s.count = count_allmod_entries(list);
     if (s.count == 0) return 1;
@@ -218,9 +221,18 @@ void toggle_matching(int mode, const AllmodEntry& key, AllmodList& list) {
         std::string a, b;
         switch (mode) {
         case MODE_JOB: a = b = name; break;
-        case MODE_RING: a = name.substr(0, 1); b = key.file_name.substr(0, 1); break;
-        case MODE_PCU: a = key.file_name.substr(0, 3); b = name.substr(0, 3); break;
-        case MODE_MODULE: a = key.file_name; b = name; break;
+        case MODE_RING:
+            a = name.substr(0, 1);
+            b = key.file_name.substr(0, 1);
+            break;
+        case MODE_PCU:
+            a = key.file_name.substr(0, 3);
+            b = name.substr(0, 3);
+            break;
+        case MODE_MODULE:
+            a = key.file_name;
+            b = name;
+            break;
         default: continue;
         }
         if (b.compare(0, a.size(), a) == 0) e.selected = e.selected ? 0 : 1;

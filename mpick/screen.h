@@ -16,7 +16,7 @@ namespace mpick {
 constexpr int PAGE_ROWS = 21;
 constexpr int PAGE_COLUMNS = 10;
 constexpr int PAGE_ITEMS = PAGE_ROWS * PAGE_COLUMNS;
-constexpr int ITEM_PITCH = 7;          // columns from one item to the next
+constexpr int ITEM_PITCH = 7;  // columns from one item to the next
 constexpr int ITEM_FIRST_COLUMN = 3;
 
 // Attribute codes of the screen.

@@ -44,8 +44,10 @@ int64_t now_ns() {
 
 void sleep_ns(int64_t ns) {
     const TickClock& c = variant_state().clock;
-    if (c.sleep_ns) c.sleep_ns(ns);
-    else std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+    if (c.sleep_ns)
+        c.sleep_ns(ns);
+    else
+        std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
 }
 
 }  // namespace
@@ -57,7 +59,7 @@ void use_library_variants() {
 }
 
 void scr_lib_init(const char* description_dir) {
-    scr::run_screen(nullptr, 0, 0, 0);   // without a table its first call makes the base window
+    scr::run_screen(nullptr, 0, 0, 0);  // without a table its first call makes the base window
     scr::init_field_store();
     scr::init_start_dir();
     scr::init_desc_dir(description_dir, '\\', "\\desc\\");
@@ -79,8 +81,7 @@ void sound_tone(int frequency, int duration) {
 uint32_t ticks_at(int64_t ns) {
     if (ns < 0) return 0;
     int64_t seconds = ns / kNsPerSecond, rest = ns % kNsPerSecond;
-    return static_cast<uint32_t>((seconds * kTickNumerator + rest * kTickNumerator / kNsPerSecond) /
-                                 kTickDenominator);
+    return static_cast<uint32_t>((seconds * kTickNumerator + rest * kTickNumerator / kNsPerSecond) / kTickDenominator);
 }
 
 int64_t tick_start_ns(int64_t tick) {

@@ -43,8 +43,8 @@ uint32_t read_tick_count();
 // The clock behind the tick count; tests set their own. An empty member
 // means the system's.
 struct TickClock {
-    std::function<int64_t()> now_ns;         // nanoseconds since local midnight
-    std::function<void(int64_t)> sleep_ns;   // sleeps about that long
+    std::function<int64_t()> now_ns;        // nanoseconds since local midnight
+    std::function<void(int64_t)> sleep_ns;  // sleeps about that long
 };
 void set_tick_clock(TickClock clock);
 

@@ -137,9 +137,9 @@ int show_menu(int menu_number, unsigned flags) {
         write_on_background(title_above ? menu.top_row - 1 : menu.top_row, col, title);
     }
 
-    std::unique_ptr<kit::KitPickMenu, PickMenuFree> pm(kit::kit_pick_menu_define(
-        menu.first_choice_row, menu.choice_col - 1, menu.choice_count, 3, nullptr, nullptr,
-        s.choice_letter_files[static_cast<size_t>(menu.choice_count - MENU_MIN_CHOICES)]));
+    std::unique_ptr<kit::KitPickMenu, PickMenuFree> pm(
+        kit::kit_pick_menu_define(menu.first_choice_row, menu.choice_col - 1, menu.choice_count, 3, nullptr, nullptr,
+                                  s.choice_letter_files[static_cast<size_t>(menu.choice_count - MENU_MIN_CHOICES)]));
     if (!pm) menu_fatal("Out of memory in menu definition");
     pm->window.attr = MENU_LETTER_ATTR;
     pm->highlight_attr = MENU_HIGHLIGHT_ATTR;

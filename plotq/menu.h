@@ -13,12 +13,12 @@
 
 namespace plotq {
 
-constexpr int MENU_MIN_CHOICES = 2;     // the letter files cover 2..20 choices
+constexpr int MENU_MIN_CHOICES = 2;  // the letter files cover 2..20 choices
 constexpr int MENU_MAX_CHOICES = 20;
 constexpr int MENU_KEY_TABLE_SIZE = 10;
 
 // Flags of show_menu.
-constexpr unsigned MENU_KEEP = 0x0001;           // leave the menu on the screen afterwards
+constexpr unsigned MENU_KEEP = 0x0001;  // leave the menu on the screen afterwards
 constexpr unsigned MENU_NOBORDER = 0x0002;
 
 // Attribute codes of the menus.
@@ -35,7 +35,7 @@ struct MenuState {
     kit::KitWindow menu_window;  // the frame of the menu shown last
     bool key_table_built = false;
     kit::KitKeyTable* menu_key_table = nullptr;
-    bool own_key_table = false;   // made here, not the table current when it could not be
+    bool own_key_table = false;  // made here, not the table current when it could not be
 };
 
 // The module's state, so a test can start from a fresh one.

@@ -146,8 +146,7 @@ void append_item(menu_record& menu, menu_item item) {
 // an L line.
 void read_menus(MenuFile& file, const std::string& path, MenuTable& table) {
     for (;;) {
-        if (!file.kind_is('H'))
-            menu_fatal("Err In Hdr Field - Line %d File %s", file.line_number(), path.c_str());
+        if (!file.kind_is('H')) menu_fatal("Err In Hdr Field - Line %d File %s", file.line_number(), path.c_str());
         menu_record& menu = *read_header(file, path, table);
         if (!file.next()) menu_fatal("Unexpected EOF - Line %d of %s", file.line_number(), path.c_str());
         while (file.kind_is('O')) {
@@ -181,7 +180,7 @@ void menu_fatal(const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     scr::msg_continue(text, scr::MSG_FATAL);
-    qpt::end_program(1);   // not reached: the fatal kind ends the program
+    qpt::end_program(1);  // not reached: the fatal kind ends the program
 }
 
 void read_menu_file(const char* dir, int file_number, MenuTable& table) {

@@ -19,10 +19,10 @@
 namespace plotq {
 
 constexpr int MENU_TABLE_SIZE = 50;
-constexpr int MENU_LINE_MAX = 255;      // a longer line is read as several lines
+constexpr int MENU_LINE_MAX = 255;  // a longer line is read as several lines
 
 // Flags of a menu's H line.
-constexpr unsigned MENU_TITLE_INSIDE = 0x0001;   // title on the window's top row, not above it
+constexpr unsigned MENU_TITLE_INSIDE = 0x0001;  // title on the window's top row, not above it
 
 // One O line (a choice) or L line (a text) of a menu.
 struct menu_item {
@@ -44,7 +44,7 @@ struct menu_record {
     bool has_help_name = false;
     std::string help_name;
     std::uint16_t choice_count = 0;
-    std::vector<menu_item> items;   // the choices first, then the texts, in file order
+    std::vector<menu_item> items;  // the choices first, then the texts, in file order
 };
 
 // The menus by number; a number the file does not define is empty.

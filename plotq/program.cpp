@@ -146,10 +146,10 @@ void run_plotq(QueueRun& run) {
 
         for (;;) {
             FileList list;
-            int result = scr::scr_get_pf_lst(&list.head, cwd.c_str(), "DBF", "Select files to be plotted",
-                                             0, 8, 0, 3, -1, 0);
+            int result =
+                scr::scr_get_pf_lst(&list.head, cwd.c_str(), "DBF", "Select files to be plotted", 0, 8, 0, 3, -1, 0);
             if (result == scr::RESULT_NO_MEMORY) scr::msg_continue("Out of RAM memory", 0);
-            if (result == kit::KEY_ESC) break;   // back to the menu
+            if (result == kit::KEY_ESC) break;  // back to the menu
 
             int print_option = PRINT_PLAIN;
             if (list.head) {

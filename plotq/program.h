@@ -10,11 +10,11 @@ namespace plotq {
 inline constexpr const char* DESC_DIR = "c:/QPT2";
 constexpr int PLOTQ_SCREEN_FILE = 102;
 constexpr int PLOTQ_MENU_FILE = 102;
-constexpr std::size_t CWD_LIMIT = 59;   // characters of the current directory's DOS form
+constexpr std::size_t CWD_LIMIT = 59;  // characters of the current directory's DOS form
 
 // The menu's choices A to D.
-inline constexpr std::array<const char*, 4> setup_file_table = {
-    "c:\\QPT\\std.150", "c:\\QPT\\std.300", "c:\\QPT\\legal.150", "c:\\QPT\\legal.300"};
+inline constexpr std::array<const char*, 4> setup_file_table = {"c:\\QPT\\std.150", "c:\\QPT\\std.300",
+                                                                "c:\\QPT\\legal.150", "c:\\QPT\\legal.300"};
 
 // The whole program; its exit code. A qpt::ProgramExit passes out (main
 // catches it).

@@ -7,8 +7,7 @@
 
 namespace plotq {
 
-bool format_queue_record(std::string_view dir, std::string_view name, int print_option,
-                         std::string& record) {
+bool format_queue_record(std::string_view dir, std::string_view name, int print_option, std::string& record) {
     if (dir.size() + name.size() > QUEUE_NAME_LIMIT) return false;
     std::string text(dir);
     text += '\\';

@@ -24,7 +24,7 @@ constexpr std::size_t QUEUE_NAME_LIMIT = 26;
 
 inline constexpr const char* QUEUE_FILE = "prnlist.dat";
 inline constexpr const char* SKIP_FILE = "skiplist.dat";
-inline constexpr const char* PLTQ_FILE = "pltq.dat";   // only ever deleted here
+inline constexpr const char* PLTQ_FILE = "pltq.dat";  // only ever deleted here
 
 // Print options: 1 plain, 2 "/S", 3 "/SD".
 constexpr int PRINT_PLAIN = 1;
@@ -33,8 +33,7 @@ constexpr int PRINT_SD = 3;
 
 // The record of a file: false when the directory and the name together are
 // longer than QUEUE_NAME_LIMIT.
-bool format_queue_record(std::string_view dir, std::string_view name, int print_option,
-                         std::string& record);
+bool format_queue_record(std::string_view dir, std::string_view name, int print_option, std::string& record);
 
 // The output file PAGEOUT makes for a record text: the name after the last
 // backslash up to its point, then "PL" and D ("/SD"), S ("/S") or T.

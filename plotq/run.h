@@ -23,7 +23,7 @@ constexpr int PAGEOUT_OK = 0;
 constexpr int PAGEOUT_WRITE_ERROR = 2;
 constexpr int PAGEOUT_STOP = 10;
 constexpr int PX_STOP = 255;
-constexpr int EXIT_QUEUE_NOT_WRITTEN = 1;   // prnlist.dat could not be written
+constexpr int EXIT_QUEUE_NOT_WRITTEN = 1;  // prnlist.dat could not be written
 
 inline constexpr const char* PAGEOUT_PATH = "c:\\QPT\\PAGEOUT.exe";
 inline constexpr const char* PX_PATH = "c:\\QPT\\PX.exe";

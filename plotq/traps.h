@@ -7,8 +7,8 @@
 
 namespace plotq {
 
-constexpr int EXIT_CANCELLED = 10;   // operator break
-constexpr int EXIT_ABORTED = 11;     // handlers not installed, floating-point fault, abort
+constexpr int EXIT_CANCELLED = 10;  // operator break
+constexpr int EXIT_ABORTED = 11;    // handlers not installed, floating-point fault, abort
 
 // Installs the handlers for SIGINT, SIGFPE and SIGABRT in that order and stops
 // at the first refused; 1 when one was refused, else 0.

@@ -168,36 +168,22 @@ const Tables kTables;
         ++p;
         --n;
     }
-    // Digit by digit, unrolled: a number here is one to four digits.
-    auto digit = [p](int i) { return static_cast<unsigned>(static_cast<unsigned char>(p[i])) - unsigned{'0'}; };
-    unsigned v = 0;
-    switch (n) {
-    case 4: {
-        const unsigned d = digit(n - 4);
-        if (d > 9) return false;
-        v = d;
-    }
-        [[fallthrough]];
-    case 3: {
-        const unsigned d = digit(n - 3);
-        if (d > 9) return false;
-        v = v * 10 + d;
-    }
-        [[fallthrough]];
-    case 2: {
-        const unsigned d = digit(n - 2);
-        if (d > 9) return false;
-        v = v * 10 + d;
-    }
-        [[fallthrough]];
-    case 1: {
-        const unsigned d = digit(n - 1);
-        if (d > 9) return false;
-        v = v * 10 + d;
-        break;
-    }
-    default: return false;
-    }
+    // All four places at once, with no branch on the count of digits (no
+    // pattern a branch can learn): the digits moved to the word's top
+    // bytes (little-endian, so the last digit is the highest byte), each
+    // byte tested to be one, then the places combined in pairs. The bytes
+    // past the number lie in the line.
+    if (n < 1 || n > 4) return false;
+    uint32_t word;
+    std::memcpy(&word, p, sizeof word);
+    const int shift = 8 * (4 - n);
+    const uint32_t x = word << shift;
+    const uint32_t zeros = 0x30303030u << shift;  // a '0' in each digit's byte
+    constexpr uint32_t high = 0xF0F0F0F0u;
+    if ((x & high) != zeros || ((x + 0x06060606u) & high) != zeros) return false;
+    const uint32_t digits = x - zeros;
+    const uint32_t pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FFu;
+    const unsigned v = (pairs * 100 + (pairs >> 16)) & 0xFFFFu;
     value = negative ? -static_cast<int>(v) : static_cast<int>(v);
     return true;
 }
@@ -252,7 +238,7 @@ template <bool Bare = false>
     const PlainFieldRule& rule = rules.field[g.kind][index];
     const int length = v.end - v.begin;
     if (!v.quoted && length == 0) return !rule.required && index + 1 < g.count;  // blank: the default
-    if (index >= 1 && index <= 3) {  // the numbers
+    if (index >= 1 && index <= 3) {                                              // the numbers
         int value;
         if (v.quoted || !small_decimal(line.text + v.begin, length, value)) return false;
         if (value > rule.high || value < rule.low) return false;
@@ -333,6 +319,7 @@ template <bool Bare = false>
     constexpr uint64_t sentinel = uint64_t{1} << kSentinel;
     delims |= sentinel;
     auto split = [&](const int count) {
+#pragma GCC unroll 8
         for (int i = 2; i <= count; ++i) {
             bounds[i] = first_bit(delims);
             delims = (delims & (delims - 1)) | sentinel;

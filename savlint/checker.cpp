@@ -38,7 +38,7 @@ public:
     }
 
 private:
-    static constexpr size_t kLongest = 8;   // no name of the tables is longer
+    static constexpr size_t kLongest = 8;  // no name of the tables is longer
 
     struct Key {
         uint64_t bytes = 0;
@@ -47,14 +47,13 @@ private:
     };
     struct Slot {
         Key key;
-        int row = -1;   // -1: empty
+        int row = -1;  // -1: empty
     };
 
     static Key key_of(std::string_view name) {
         Key k;
         k.size = std::min(name.size(), kLongest);
-        for (size_t i = 0; i < k.size; ++i)
-            k.bytes |= uint64_t{static_cast<unsigned char>(upper(name[i]))} << (8 * i);
+        for (size_t i = 0; i < k.size; ++i) k.bytes |= uint64_t{static_cast<unsigned char>(upper(name[i]))} << (8 * i);
         return k;
     }
 
@@ -68,7 +67,7 @@ private:
     }
 
     int slot_bits_ = 3;
-    std::vector<Slot> slots_ = std::vector<Slot>(8);   // a power of two, at most a quarter full
+    std::vector<Slot> slots_ = std::vector<Slot>(8);  // a power of two, at most a quarter full
 };
 
 template <size_t N>
@@ -117,10 +116,9 @@ const char* const slv_def_strings[SLV_DEF_SLOTS] = {
 };
 
 const char* const module_model_table[SLV_MODEL_COUNT + 1] = {
-    "ZQT01", "ZQT02", "ZRV02A", "ZRV03", "ZRV04", "ZRV02B", "ZRV03A", "ZRV04A", "ZKW01",
-    "ZKW02", "ZHY01", "ZHY02", "ZKW01A", "ZJX01", "ZHY03", "ZNQ01", "ZPW01", "ZDX01",
-    "ZHY04", "ZQT03", "ZHV01", "ZHV02", "ZKY01", "ZQW01", "ZQT02A", "ZHY05", "ZHV03",
-    "ZHV04", "ZPW02", "ZVK01", "ZRX01", "ZRX02", "ZRX03", "ZWQ02", "ZYK01", nullptr,
+    "ZQT01",  "ZQT02", "ZRV02A", "ZRV03", "ZRV04", "ZRV02B", "ZRV03A", "ZRV04A", "ZKW01", "ZKW02", "ZHY01", "ZHY02",
+    "ZKW01A", "ZJX01", "ZHY03",  "ZNQ01", "ZPW01", "ZDX01",  "ZHY04",  "ZQT03",  "ZHV01", "ZHV02", "ZKY01", "ZQW01",
+    "ZQT02A", "ZHY05", "ZHV03",  "ZHV04", "ZPW02", "ZVK01",  "ZRX01",  "ZRX02",  "ZRX03", "ZWQ02", "ZYK01", nullptr,
 };
 
 const char* const subset_model_table[SLV_SUBSET_COUNT] = {"ZHY01", "ZHY02", "ZHY03", "ZHY04", "ZHY05"};
@@ -128,10 +126,13 @@ const char* const subset_model_table[SLV_SUBSET_COUNT] = {"ZHY01", "ZHY02", "ZHY
 const OptionRow save_option_table[3] = {{"cfg", 1}, {"nbs", 2}, {"both", 3}};
 const OptionRow load_option_table[4] = {{"cfg", 1}, {"b_prog", 2}, {"c_prog", 4}, {"all", 7}};
 
-CheckerState& checker_state() {
-    static CheckerState state;
-    return state;
-}
+namespace {
+// At namespace scope: a function's static would check its guard on each
+// record.
+constinit CheckerState the_checker_state;
+}  // namespace
+
+CheckerState& checker_state() { return the_checker_state; }
 
 void reset_checker_state() {
     checker_state() = CheckerState{};
@@ -195,7 +196,7 @@ int build_slv_definitions() {
         RecordDefinition& rd = st.slv_rec_defs[list++];
         if (!fb::init_field_structs(&slv_def_strings[start], rd.def, rd.count, 1)) result = -2;
         while (start < SLV_DEF_SLOTS && slv_def_strings[start]) ++start;
-        ++start;   // past the null slot that ends this list
+        ++start;  // past the null slot that ends this list
     }
     fb::fb_state().fb_print_errors = 0;
     st.plain = result == 0 ? plain_rules(st.slv_rec_defs) : PlainRules{};
@@ -226,7 +227,7 @@ int parse_slv_record(slv_record& record, const char* text) {
         return 1;
     }
     const std::string_view model = trimmed(f[5]->text);
-    const int model_row = model_index().names.find(model);   // is_known_model
+    const int model_row = model_index().names.find(model);  // is_known_model
     if (model_row < 0) return 0;
     if (letter != 'V') {
         int value = option_keyword_value(f[4]->text, letter);
@@ -236,7 +237,7 @@ int parse_slv_record(slv_record& record, const char* text) {
     for (int i = 0; i < 3; ++i) fb::put_field(&record.numbers[i], *f[1 + i]);
     model.copy(record.model, sizeof record.model - 1);
     record.model[std::min(model.size(), sizeof record.model - 1)] = '\0';
-    record.subset = static_cast<int16_t>(model_index().subset[model_row]);   // subset_model_index
+    record.subset = static_cast<int16_t>(model_index().subset[model_row]);  // subset_model_index
     std::string_view name = trimmed(f[6]->text);
     record.name_first = name.empty() ? '\0' : name[0];
     return is_letter(record.name_first) ? 1 : 0;

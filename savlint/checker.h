@@ -13,7 +13,7 @@
 
 namespace slv {
 
-constexpr int MAX_SLV_ERRORS = 100;   // faulty records reported before the check stops
+constexpr int MAX_SLV_ERRORS = 100;  // faulty records reported before the check stops
 
 struct slv_check_result {
     int32_t line_no = 0;
@@ -22,14 +22,14 @@ struct slv_check_result {
 
 struct CheckerState {
     bool built = false;
-    RecordDefinition slv_rec_defs[3];   // L/S, V, D
+    RecordDefinition slv_rec_defs[3];  // L/S, V, D
     char record[SLV_MAX_RECORD + 1] = {};
-    PlainRules plain;    // the acceptor's rules, read from the definitions when they are built
-    long accepted = 0;   // records the plain-record acceptor took (for tests and measurements)
+    PlainRules plain;   // the acceptor's rules, read from the definitions when they are built
+    long accepted = 0;  // records the plain-record acceptor took (for tests and measurements)
 };
 
 CheckerState& checker_state();
-void reset_checker_state();   // also a fresh builder
+void reset_checker_state();  // also a fresh builder
 
 // 0 a record was read and judged, -1 end of file, -2 no record could be read.
 int check_slv_record(std::FILE* file, slv_record& record, slv_check_result& result);

@@ -12,13 +12,13 @@ namespace slv {
 inline constexpr const char* kErrorFile = "SLV_ERRS";
 
 enum class ErrorFileResult {
-    written,         // the whole list and its summary
-    cannot_create,   // nothing was checked
-    incomplete       // a write failed: what stands is not the whole list
+    written,        // the whole list and its summary
+    cannot_create,  // nothing was checked
+    incomplete      // a write failed: what stands is not the whole list
 };
 struct ErrorFileOutcome {
     ErrorFileResult result = ErrorFileResult::written;
-    int error = 0;   // errno when SLV_ERRS cannot be created
+    int error = 0;  // errno when SLV_ERRS cannot be created
     // SLV_ERRS as created, still open: the list is shown from it, never
     // reopened by a name that may have been swapped for something else.
     dos::BinaryFile file;

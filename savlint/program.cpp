@@ -7,8 +7,8 @@
 #include "dos/drives.h"
 #include "dos/files.h"
 #include "kit/kit.h"
-#include "savlint/interactive.h"
 #include "savlint/checker.h"
+#include "savlint/interactive.h"
 
 namespace slv {
 namespace {
@@ -59,8 +59,8 @@ int check_file(std::string_view name) {
 }
 
 int savlint_main(int argc, char** argv, std::string_view build_stamp) {
-    kit::kit_start();   // touches no terminal: the command line never draws
-    dos::init_drives_from_environment();   // a wrong QPT_DRIVES ends the run here
+    kit::kit_start();                     // touches no terminal: the command line never draws
+    dos::init_drives_from_environment();  // a wrong QPT_DRIVES ends the run here
     if (argc < 2) {
         print_usage();
         return 1;

@@ -13,7 +13,7 @@
 
 namespace slv {
 
-constexpr int SLV_MAX_RECORD = 80;    // characters of one record text
+constexpr int SLV_MAX_RECORD = 80;  // characters of one record text
 constexpr int SLV_DEF_SLOTS = 19;
 constexpr int SLV_MODEL_COUNT = 35;
 constexpr int SLV_SUBSET_COUNT = 5;

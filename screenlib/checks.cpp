@@ -36,9 +36,9 @@ std::string general_2(double value) {
 
 std::string limit_value(int type, const screen_field& f, bool high) {
     switch (type) {
-        case FIELD_LONG: return std::to_string(high ? f.limits.l.high : f.limits.l.low);
-        case FIELD_SHORT: return std::to_string(high ? f.limits.s.high : f.limits.s.low);
-        default: return general_2(high ? f.limits.d.high : f.limits.d.low);
+    case FIELD_LONG: return std::to_string(high ? f.limits.l.high : f.limits.l.low);
+    case FIELD_SHORT: return std::to_string(high ? f.limits.s.high : f.limits.s.low);
+    default: return general_2(high ? f.limits.d.high : f.limits.d.low);
     }
 }
 
@@ -49,8 +49,7 @@ int within_limits(screen_field& f, T value, T low, T high) {
     bool under = !over && (f.options & OPT_HAS_LOW) && value < low;
     if (!over && !under) return 1;
     char message[LIMIT_TEXT_SIZE];
-    limit_text(message, sizeof message, (f.options & OPT_HAS_HIGH) != 0, (f.options & OPT_HAS_LOW) != 0,
-               f.type, f);
+    limit_text(message, sizeof message, (f.options & OPT_HAS_HIGH) != 0, (f.options & OPT_HAS_LOW) != 0, f.type, f);
     msg_continue(message, MSG_WAIT);
     return 0;
 }
@@ -76,8 +75,7 @@ void match_on_text(screen_field& f, char* text) {
 
 }  // namespace
 
-void limit_text(char* buffer, std::size_t capacity, int has_high, int has_low, int type,
-                const screen_field& field) {
+void limit_text(char* buffer, std::size_t capacity, int has_high, int has_low, int type, const screen_field& field) {
     if (!buffer || capacity == 0) return;
     buffer[0] = '\0';
     if (type < FIELD_LONG || type > FIELD_DOUBLE) return;
@@ -90,51 +88,51 @@ int check_field(screen_field& field, char* text, int extra_check) {
     bool quiet = field.options & OPT_DISPLAY_ONLY;
     if (!is_blank_text(text)) {
         switch (field.type) {
-            case FIELD_LONG:
-            case FIELD_SHORT:
-            case FIELD_DOUBLE: {
-                bool converts = false;
-                switch (field.type) {
-                    case FIELD_LONG: converts = text_to_long(text, field.number.as_long); break;
-                    case FIELD_SHORT: converts = text_to_short(text, field.number.as_short); break;
-                    default: converts = text_to_double(text, field.number.as_double); break;
-                }
-                result = converts ? 1 : 0;
-                if (quiet) break;
-                if (!converts) {
-                    msg_continue("Entry must be numeric", MSG_WAIT);
-                    break;
-                }
-                if (field.type == FIELD_LONG)
-                    result = within_limits(field, field.number.as_long, field.limits.l.low, field.limits.l.high);
-                else if (field.type == FIELD_SHORT)
-                    result = within_limits(field, field.number.as_short, field.limits.s.low, field.limits.s.high);
-                else
-                    result = within_limits(field, field.number.as_double, field.limits.d.low, field.limits.d.high);
+        case FIELD_LONG:
+        case FIELD_SHORT:
+        case FIELD_DOUBLE: {
+            bool converts = false;
+            switch (field.type) {
+            case FIELD_LONG: converts = text_to_long(text, field.number.as_long); break;
+            case FIELD_SHORT: converts = text_to_short(text, field.number.as_short); break;
+            default: converts = text_to_double(text, field.number.as_double); break;
+            }
+            result = converts ? 1 : 0;
+            if (quiet) break;
+            if (!converts) {
+                msg_continue("Entry must be numeric", MSG_WAIT);
                 break;
             }
-            case FIELD_TEXT:
-                if (!quiet && (field.options & OPT_UPPER_CASE)) upper_case_in_place(text);
-                break;
-            case FIELD_YES_NO:
-                result = is_yes_no_text(text);
-                if (quiet) break;
-                if (result) {
-                    const char* p = text;
-                    while (*p == ' ') ++p;
-                    field.number.as_short = *p == 'Y' ? 1 : 0;
-                } else {
-                    msg_continue("Entry must be \"Y\" or \"N\"", MSG_WAIT);
-                }
-                break;
-            default: break;
+            if (field.type == FIELD_LONG)
+                result = within_limits(field, field.number.as_long, field.limits.l.low, field.limits.l.high);
+            else if (field.type == FIELD_SHORT)
+                result = within_limits(field, field.number.as_short, field.limits.s.low, field.limits.s.high);
+            else
+                result = within_limits(field, field.number.as_double, field.limits.d.low, field.limits.d.high);
+            break;
+        }
+        case FIELD_TEXT:
+            if (!quiet && (field.options & OPT_UPPER_CASE)) upper_case_in_place(text);
+            break;
+        case FIELD_YES_NO:
+            result = is_yes_no_text(text);
+            if (quiet) break;
+            if (result) {
+                const char* p = text;
+                while (*p == ' ') ++p;
+                field.number.as_short = *p == 'Y' ? 1 : 0;
+            } else {
+                msg_continue("Entry must be \"Y\" or \"N\"", MSG_WAIT);
+            }
+            break;
+        default: break;
         }
     } else {
         switch (field.type) {
-            case FIELD_LONG: field.number.as_long = 0; break;
-            case FIELD_SHORT: field.number.as_short = 0; break;
-            case FIELD_DOUBLE: field.number.as_double = 0.0; break;
-            default: break;
+        case FIELD_LONG: field.number.as_long = 0; break;
+        case FIELD_SHORT: field.number.as_short = 0; break;
+        case FIELD_DOUBLE: field.number.as_double = 0.0; break;
+        default: break;
         }
     }
     match_on_text(field, text);

@@ -9,7 +9,7 @@
 
 namespace scr {
 
-constexpr int LIMIT_TEXT_SIZE = 112;   // the buffer check_field gives limit_text
+constexpr int LIMIT_TEXT_SIZE = 112;  // the buffer check_field gives limit_text
 
 // 1 when the text (the field's value or edit copy, width + 1 bytes) is good,
 // 0 when refused. A text field with OPT_UPPER_CASE is upper-cased in place,
@@ -24,7 +24,6 @@ int check_field(screen_field& field, char* text, int extra_check);
 // The limit message of a number field (types 1 to 3): " Low limit = ..."
 // and/or " High limit = ...", for the limits the field has; nothing for
 // other types. Numbers do not depend on the locale.
-void limit_text(char* buffer, std::size_t capacity, int has_high, int has_low, int type,
-                const screen_field& field);
+void limit_text(char* buffer, std::size_t capacity, int has_high, int has_low, int type, const screen_field& field);
 
 }  // namespace scr

@@ -64,12 +64,11 @@ bool same_ignoring_case(const std::string& a, const std::string& b) {
 int find_whole_choice(const choice_window& cw, const std::string& typed) {
     for (int i = 0; i < cw.count; ++i) {
         const char* t = choice_text(cw, i);
-        if (!t) continue;   // its C line never came
+        if (!t) continue;  // its C line never came
         if (same_ignoring_case(without_trailing_blanks(t, std::string::npos), typed)) return i;
         if (!has_data_column(cw)) continue;
         for (const data_value* d = cw.data[i].get(); d; d = d->next.get())
-            if (same_ignoring_case(without_trailing_blanks(d->text.c_str(), std::string::npos), typed))
-                return i;
+            if (same_ignoring_case(without_trailing_blanks(d->text.c_str(), std::string::npos), typed)) return i;
     }
     return -1;
 }

@@ -15,11 +15,11 @@ namespace scr {
 
 // What an editor keeps of an open list.
 struct choice_list_state {
-    std::int16_t open = 0;         // the list is on the screen
-    std::int16_t current = 0;      // highlighted choice
-    std::int16_t cursor_row = 0;   // its row in the window
-    std::int16_t last_row = 0;     // rows the window shows on the screen, less one
-    std::int16_t last_index = 0;   // choices less one
+    std::int16_t open = 0;        // the list is on the screen
+    std::int16_t current = 0;     // highlighted choice
+    std::int16_t cursor_row = 0;  // its row in the window
+    std::int16_t last_row = 0;    // rows the window shows on the screen, less one
+    std::int16_t last_index = 0;  // choices less one
 };
 
 // Shows the list with choice 0 highlighted. "Inconsistent number of data
@@ -46,7 +46,6 @@ int close_choice_list(std::int16_t& open, choice_window& cw);
 int match_choice(screen_field& field, choice_window* cw, choice_list_state& st);
 
 // The same on another text of the field's width + 1 bytes (check_field's).
-int match_choice_text(screen_field& field, char* text, choice_window* cw,
-                      choice_list_state& st);
+int match_choice_text(screen_field& field, char* text, choice_window* cw, choice_list_state& st);
 
 }  // namespace scr

@@ -21,14 +21,14 @@ const attribute_setting attribute_table[COLOR_ROWS] = {
     {"     Dynamic Text Active Color      ", kit::ATTR_LDYNA, "LDYNA", kit::color_role_default(kit::ATTR_LDYNA)},
     {"Dynamic Text Inactive Selected Color", kit::ATTR_LDYNIS, "LDYNIS", kit::color_role_default(kit::ATTR_LDYNIS)},
     {" Dynamic Text Active Selected Color ", kit::ATTR_LDYNAS, "LDYNAS", kit::color_role_default(kit::ATTR_LDYNAS)},
-    {"               Sound                ", 46, "SOUND", 1},   // its code is never used
+    {"               Sound                ", 46, "SOUND", 1},  // its code is never used
 };
 
 const colour_name colour_name_table[16] = {
-    {"Black", 0},       {"Blue", 1},          {"Green", 2},       {"Cyan", 3},
-    {"Red", 4},         {"Magenta", 5},       {"Brown", 6},       {"Gray", 7},
-    {"Dark-Gray", 8},   {"Light-Blue", 9},    {"Light-Green", 10}, {"Light-Cyan", 11},
-    {"Light-Red", 12},  {"Light-Magenta", 13}, {"Yellow", 14},     {"White", 15},
+    {"Black", 0},      {"Blue", 1},           {"Green", 2},        {"Cyan", 3},
+    {"Red", 4},        {"Magenta", 5},        {"Brown", 6},        {"Gray", 7},
+    {"Dark-Gray", 8},  {"Light-Blue", 9},     {"Light-Green", 10}, {"Light-Cyan", 11},
+    {"Light-Red", 12}, {"Light-Magenta", 13}, {"Yellow", 14},      {"White", 15},
 };
 
 namespace {
@@ -64,12 +64,10 @@ int* old_value(OldColors& o, const std::string& key, bool& background) {
         bool background;
     };
     static const Entry entries[] = {
-        {"FGCOLOR", &OldColors::fg, false}, {"BGCOLOR", &OldColors::bg, true},
-        {"HICOLOR", &OldColors::hi, false}, {"ERCOLOR", &OldColors::er, false},
-        {"BOCOLOR", &OldColors::bo, false}, {"COCOLOR", &OldColors::co, false},
-        {"IPCOLOR", &OldColors::ip, false}, {"RVCOLOR", &OldColors::rv, true},
-        {"IBCOLOR", &OldColors::ib, true},  {"IFCOLOR", &OldColors::ifc, false},
-        {"ICCOLOR", &OldColors::ic, true},
+        {"FGCOLOR", &OldColors::fg, false},  {"BGCOLOR", &OldColors::bg, true},  {"HICOLOR", &OldColors::hi, false},
+        {"ERCOLOR", &OldColors::er, false},  {"BOCOLOR", &OldColors::bo, false}, {"COCOLOR", &OldColors::co, false},
+        {"IPCOLOR", &OldColors::ip, false},  {"RVCOLOR", &OldColors::rv, true},  {"IBCOLOR", &OldColors::ib, true},
+        {"IFCOLOR", &OldColors::ifc, false}, {"ICCOLOR", &OldColors::ic, true},
     };
     for (const Entry& e : entries) {
         if (dos::equal_nocase(key, e.key)) {

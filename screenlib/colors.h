@@ -11,17 +11,17 @@
 
 namespace scr {
 
-constexpr int COLOR_ROWS = 11;        // ten colours and the sound switch
+constexpr int COLOR_ROWS = 11;  // ten colours and the sound switch
 constexpr int SOUND_ROW = 10;
-constexpr int COLOR_PATH_MAX = 99;    // longest settings path
-constexpr int COLOR_LINE_MAX = 79;    // longest line read at once
-constexpr int COLOR_NOT_OPENED = 7;   // result of load_colors without a file
+constexpr int COLOR_PATH_MAX = 99;   // longest settings path
+constexpr int COLOR_LINE_MAX = 79;   // longest line read at once
+constexpr int COLOR_NOT_OPENED = 7;  // result of load_colors without a file
 
 struct attribute_setting {
     char description[37];
     std::int16_t code;
     char key[8];
-    std::int16_t default_value;   // low byte: the attribute byte
+    std::int16_t default_value;  // low byte: the attribute byte
 };
 
 struct colour_name {

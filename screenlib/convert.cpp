@@ -164,7 +164,7 @@ int next_dsc_token(const char*& cursor, const char* delimiters, char* token, std
     std::size_t len = 0;
     auto put = [&](char c) {
         if (len + 1 < capacity) token[len] = c;
-        ++len;   // counts on past the buffer so the field is still read whole
+        ++len;  // counts on past the buffer so the field is still read whole
     };
     bool in_quote = false;
     bool at_delimiter = false;
@@ -182,8 +182,10 @@ int next_dsc_token(const char*& cursor, const char* delimiters, char* token, std
             p += 2;
         } else {
             if (c == '"') {
-                if (!started) in_quote = true;
-                else if (in_quote) in_quote = false;
+                if (!started)
+                    in_quote = true;
+                else if (in_quote)
+                    in_quote = false;
             }
             put(c);
             ++p;

@@ -53,8 +53,10 @@ void reset_crit_err_state() { crit_err_state() = CritErrState{}; }
 
 void set_crit_err_handler(int flag) {
     CritErrState& s = crit_err_state();
-    if (flag == 0) s.saved = dos::get_crit_vector();
-    else dos::set_crit_vector(s.saved);
+    if (flag == 0)
+        s.saved = dos::get_crit_vector();
+    else
+        dos::set_crit_vector(s.saved);
 }
 
 void install_crit_err_handler() {
@@ -74,8 +76,7 @@ int crit_err_handler(uint16_t device_word, uint16_t error_code, const void*) {
     s.device_word = device_word;
     s.error_code = error_code;
     switch (s.extended.action) {
-    case dos::EA_RETRY:
-        return count_or_fail(s, dos::CE_ANSWER_RETRY);
+    case dos::EA_RETRY: return count_or_fail(s, dos::CE_ANSWER_RETRY);
     case dos::EA_DELAYED_RETRY: {
         int answer = count_or_fail(s, dos::CE_ANSWER_RETRY);
         // More than one whole second on the clock: two ticks of its seconds.
@@ -83,11 +84,9 @@ int crit_err_handler(uint16_t device_word, uint16_t error_code, const void*) {
         return answer;
     }
     case dos::EA_ABORT:
-    case dos::EA_ABORT_AT_ONCE:
-        end_on_disk_error();
-    case dos::EA_IGNORE:
-        return count_or_fail(s, dos::CE_ANSWER_IGNORE);
-    default:   // re-enter input, retry after user intervention, unknown
+    case dos::EA_ABORT_AT_ONCE: end_on_disk_error();
+    case dos::EA_IGNORE: return count_or_fail(s, dos::CE_ANSWER_IGNORE);
+    default:  // re-enter input, retry after user intervention, unknown
         s.attempts = 0;
         s.failed = true;
         return dos::CE_ANSWER_FAIL;

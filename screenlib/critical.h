@@ -22,7 +22,7 @@
 namespace scr {
 
 constexpr int CRIT_ERR_EXIT_CODE = 255;
-constexpr int CRIT_ERR_RETRY_LIMIT = 4;   // silent retries or ignores in a row
+constexpr int CRIT_ERR_RETRY_LIMIT = 4;  // silent retries or ignores in a row
 
 // The prompt window.
 constexpr int CRIT_PROMPT_ROW = 18;
@@ -63,8 +63,8 @@ struct CritErrState {
     dos::CritErrHandler saved = nullptr;
     uint16_t device_word = 0;
     uint16_t error_code = 0;
-    bool failed = false;             // the failure mark
-    uint16_t attempts = 0;           // retries and ignores since the last fail
+    bool failed = false;    // the failure mark
+    uint16_t attempts = 0;  // retries and ignores since the last fail
     dos::ExtendedError extended;
     bool window_made = false;
     kit::KitWindow window;

@@ -5,7 +5,7 @@
 
 namespace scr {
 
-constexpr int DATE_TIME_BUFFER = 17;   // 16 characters and the terminator
+constexpr int DATE_TIME_BUFFER = 17;  // 16 characters and the terminator
 
 // "%2d-%02d-%02d  %2d:%02d%c" of the local time now: month, day, year within
 // the century, hour on a 12-hour dial, minute, 'a' or 'p'. The first hour

@@ -20,17 +20,17 @@
 namespace scr {
 
 // Limits of a screen and its description file.
-constexpr int MAX_PAGES = 8;              // pages of one screen
-constexpr int MAX_SCREEN_FIELDS = 192;    // fields over all cached screens, and of one screen
-constexpr int MAX_CHOICES = 1000;         // choices of one W line
-constexpr int MAX_DATA_WIDTH = 76;        // data-value and reserved width of a W line
-constexpr int DSC_TEXT_MAX = 80;          // a quoted token with its quotes
-constexpr int HELP_NAME_MAX = 12;         // a field's help file name
+constexpr int MAX_PAGES = 8;            // pages of one screen
+constexpr int MAX_SCREEN_FIELDS = 192;  // fields over all cached screens, and of one screen
+constexpr int MAX_CHOICES = 1000;       // choices of one W line
+constexpr int MAX_DATA_WIDTH = 76;      // data-value and reserved width of a W line
+constexpr int DSC_TEXT_MAX = 80;        // a quoted token with its quotes
+constexpr int HELP_NAME_MAX = 12;       // a field's help file name
 
 // Field types.
-constexpr int FIELD_LONG = 1;       // signed 32-bit integer
-constexpr int FIELD_SHORT = 2;      // signed 16-bit integer
-constexpr int FIELD_DOUBLE = 3;     // floating point
+constexpr int FIELD_LONG = 1;    // signed 32-bit integer
+constexpr int FIELD_SHORT = 2;   // signed 16-bit integer
+constexpr int FIELD_DOUBLE = 3;  // floating point
 constexpr int FIELD_TEXT = 4;
 constexpr int FIELD_YES_NO = 5;
 
@@ -70,8 +70,8 @@ constexpr std::uint16_t ST_END_SHIFT_F1 = 0x0020;
 constexpr std::uint16_t ST_END_SHIFT_F2 = 0x0040;
 constexpr std::uint16_t ST_END_SHIFT_F3 = 0x0080;
 constexpr std::uint16_t ST_END_SHIFT_F4 = 0x0100;
-constexpr std::uint16_t ST_NO_SAVE = 0x2000;      // on a screen's first field
-constexpr std::uint16_t ST_PAGE_DRAWN = 0x4000;   // on a page's first field
+constexpr std::uint16_t ST_NO_SAVE = 0x2000;     // on a screen's first field
+constexpr std::uint16_t ST_PAGE_DRAWN = 0x4000;  // on a page's first field
 constexpr std::uint16_t ST_CHANGED = 0x8000;
 
 // One fixed label of a page (an L line), in a list on the page's first field.
@@ -80,7 +80,7 @@ struct field_label {
     std::int16_t row = 0;
     std::int16_t col = 0;
     std::unique_ptr<field_label> next;
-    ~field_label();   // unlinks the rest of the list without deep recursion
+    ~field_label();  // unlinks the rest of the list without deep recursion
 };
 
 // One accepted data value of a choice: the C line's first, then its R lines.
@@ -92,16 +92,16 @@ struct data_value {
 
 // A field's choice list (a W line and its C and R lines).
 struct choice_window {
-    kit::KitWindow window;             // bordered; its outer rectangle is the W line's
-    std::int16_t data_width = 0;       // 0: the choices carry no data values
-    std::int16_t reserved_width = 0;   // stored, not used
-    std::int16_t count = 0;            // choices the W line announced
-    std::int16_t chosen = -1;          // the chosen choice, -1 for none
-    std::uint8_t free = 0;             // a text that is no choice is accepted
-    std::uint8_t filled = 0;           // a C line has come
-    std::vector<std::optional<std::string>> texts;          // count entries; none until its C line
-    std::vector<std::unique_ptr<data_value>> data;          // count list heads
-    std::vector<std::optional<std::string>> help_names;     // empty, or count per-choice help files
+    kit::KitWindow window;                               // bordered; its outer rectangle is the W line's
+    std::int16_t data_width = 0;                         // 0: the choices carry no data values
+    std::int16_t reserved_width = 0;                     // stored, not used
+    std::int16_t count = 0;                              // choices the W line announced
+    std::int16_t chosen = -1;                            // the chosen choice, -1 for none
+    std::uint8_t free = 0;                               // a text that is no choice is accepted
+    std::uint8_t filled = 0;                             // a C line has come
+    std::vector<std::optional<std::string>> texts;       // count entries; none until its C line
+    std::vector<std::unique_ptr<data_value>> data;       // count list heads
+    std::vector<std::optional<std::string>> help_names;  // empty, or count per-choice help files
 };
 
 // The choice text of choice i, or nullptr when its C line never came.
@@ -142,24 +142,24 @@ struct screen_field {
     std::int16_t width = 0;
     field_number number{};
     // Each of width + 1 bytes, in the one text block below.
-    char* value = nullptr;          // current value
-    char* edit = nullptr;           // the editor's working copy
-    char* default_text = nullptr;   // the default padded with blanks to the width
-    char* original = nullptr;       // the value at the start of the last run_screen
-    char* spare = nullptr;          // blanks, not used
-    char* help_name = nullptr;      // up to 12 characters; "" for none
+    char* value = nullptr;         // current value
+    char* edit = nullptr;          // the editor's working copy
+    char* default_text = nullptr;  // the default padded with blanks to the width
+    char* original = nullptr;      // the value at the start of the last run_screen
+    char* spare = nullptr;         // blanks, not used
+    char* help_name = nullptr;     // up to 12 characters; "" for none
     field_limits limits{};
-    const char* message = nullptr;  // shown when OPT_MESSAGE_PENDING is set
-    std::unique_ptr<field_label> labels;     // on a page's first field
-    kit::KitWindow window;                   // the field's one-row window
+    const char* message = nullptr;        // shown when OPT_MESSAGE_PENDING is set
+    std::unique_ptr<field_label> labels;  // on a page's first field
+    kit::KitWindow window;                // the field's one-row window
     std::unique_ptr<choice_window> choices;
     field_check_routine check = nullptr;
-    std::unique_ptr<char[]> text_block;      // owns the texts above
+    std::unique_ptr<char[]> text_block;  // owns the texts above
 };
 
 // A page's title flag and window (screen positions of the H line).
 struct page_geometry {
-    std::int16_t title_flag = 0;   // 0: title one row above the page's row, 1: on it
+    std::int16_t title_flag = 0;  // 0: title one row above the page's row, 1: on it
     std::int16_t row = 0;
     std::int16_t col = 0;
     std::int16_t height = 0;

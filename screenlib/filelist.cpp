@@ -74,14 +74,18 @@ void link_before(T*& head, T* at, T* tail, T* n) {
     if (!at) {
         n->prev = tail;
         n->next = nullptr;
-        if (tail) tail->next = n;
-        else head = n;
+        if (tail)
+            tail->next = n;
+        else
+            head = n;
         return;
     }
     n->next = at;
     n->prev = at->prev;
-    if (at->prev) at->prev->next = n;
-    else head = n;
+    if (at->prev)
+        at->prev->next = n;
+    else
+        head = n;
     at->prev = n;
 }
 
@@ -162,18 +166,26 @@ T* sort_list(T** head, Order order) {
 }
 
 void unlink_node(FileListState& s, file_node* n) {
-    if (n->prev) n->prev->next = n->next;
-    else s.head = n->next;
-    if (n->next) n->next->prev = n->prev;
-    else s.tail = n->prev;
+    if (n->prev)
+        n->prev->next = n->next;
+    else
+        s.head = n->next;
+    if (n->next)
+        n->next->prev = n->prev;
+    else
+        s.tail = n->prev;
     n->prev = n->next = nullptr;
 }
 
 void unlink_record(FileListState& s, dir_record* r) {
-    if (r->prev) r->prev->next = r->next;
-    else s.dir_head = r->next;
-    if (r->next) r->next->prev = r->prev;
-    else s.dir_tail = r->prev;
+    if (r->prev)
+        r->prev->next = r->next;
+    else
+        s.dir_head = r->next;
+    if (r->next)
+        r->next->prev = r->prev;
+    else
+        s.dir_tail = r->prev;
     r->prev = r->next = nullptr;
 }
 
@@ -218,7 +230,7 @@ int free_file_list(file_node** head) {
     file_node* n = *head;
     while (n) {
         file_node* next = n->next;
-        delete n;   // its dir_text with it
+        delete n;  // its dir_text with it
         ++count;
         n = next;
     }
@@ -235,7 +247,7 @@ int read_dir_list(file_node** head, file_node** tail, std::string& path, int kin
         return 1;
     }
     HandlerInstalled handler;
-    ListHolder read;   // freed if the program ends inside the search
+    ListHolder read;  // freed if the program ends inside the search
     find_buffer buffer;
     int r = first_with_prompt(path, attribute_of(kind), buffer, unreadable);
     if (r == -2) return -1;
@@ -255,7 +267,7 @@ int read_dir_list(file_node** head, file_node** tail, std::string& path, int kin
         for (;;) {
             r = dos::find_next(buffer.search, buffer.found);
             int answer = crit_err_prompt();
-            if (answer == CRIT_PROMPT_ABORT) return -1;   // the holder frees what was read
+            if (answer == CRIT_PROMPT_ABORT) return -1;  // the holder frees what was read
             if (answer != CRIT_PROMPT_RETRY) break;
         }
     }
@@ -382,18 +394,26 @@ void relink_runs_by_records() {
         bool in_place = previous_last ? previous_last->next == first : s.head == first;
         if (!in_place) {
             // Unlink the run [first, last] ...
-            if (first->prev) first->prev->next = last->next;
-            else s.head = last->next;
-            if (last->next) last->next->prev = first->prev;
-            else s.tail = first->prev;
+            if (first->prev)
+                first->prev->next = last->next;
+            else
+                s.head = last->next;
+            if (last->next)
+                last->next->prev = first->prev;
+            else
+                s.tail = first->prev;
             // ... and insert it after the previous run (at the head for the first).
             file_node* after = previous_last ? previous_last->next : s.head;
             first->prev = previous_last;
             last->next = after;
-            if (previous_last) previous_last->next = first;
-            else s.head = first;
-            if (after) after->prev = last;
-            else s.tail = last;
+            if (previous_last)
+                previous_last->next = first;
+            else
+                s.head = first;
+            if (after)
+                after->prev = last;
+            else
+                s.tail = last;
         }
         previous_last = last;
     }
@@ -441,7 +461,7 @@ int remove_listed_file(file_node** head, file_node* node) {
     remove_file_node(node, record);
     --s.run_count;
     if (!run_goes) set_run_count(s.run_count, header);
-    s.page_stale = true;   // the list page's grid may hold the node
+    s.page_stale = true;  // the list page's grid may hold the node
     *head = s.head;
     return 1;
 }

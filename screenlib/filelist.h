@@ -28,21 +28,21 @@
 namespace scr {
 
 constexpr int FILE_NAME_SIZE = 16;
-constexpr int FLAG_SELECTED = 15;       // bit numbers of file_node::flags
+constexpr int FLAG_SELECTED = 15;  // bit numbers of file_node::flags
 constexpr int FLAG_OFFERED = 14;
 constexpr int FLAG_DIR_START = 13;
 constexpr uint16_t RUN_COUNT_BITS = 0x1FFF;
-constexpr int RUN_COUNT_MAX = 8190;     // the largest count stored as itself
+constexpr int RUN_COUNT_MAX = 8190;  // the largest count stored as itself
 
 // Kinds of read_dir_list and find_dir_entry.
-constexpr int LIST_FILES = 1;           // normal files (DOS attribute 0)
-constexpr int LIST_DIRECTORIES = 2;     // subdirectories, "." and ".." left out
+constexpr int LIST_FILES = 1;        // normal files (DOS attribute 0)
+constexpr int LIST_DIRECTORIES = 2;  // subdirectories, "." and ".." left out
 
 constexpr int RESULT_NO_MEMORY = -2;
 
 struct file_node {
-    std::unique_ptr<char[]> dir_text;   // null for a plain file node
-    char name[FILE_NAME_SIZE];          // 8.3 name as the search found it; "" for a bare drive
+    std::unique_ptr<char[]> dir_text;  // null for a plain file node
+    char name[FILE_NAME_SIZE];         // 8.3 name as the search found it; "" for a bare drive
     uint16_t flags;
     file_node* prev;
     file_node* next;
@@ -51,7 +51,7 @@ struct file_node {
 // One directory of the selector's working list.
 struct dir_record {
     file_node* header;
-    file_node* last;     // last file of the run
+    file_node* last;  // last file of the run
     dir_record* prev;
     dir_record* next;
 };
@@ -149,19 +149,19 @@ int remove_listed_file(file_node** head, file_node* node);
 
 // The state shared with the file selector and its list page.
 struct FileListState {
-    int max_selected = -1;              // -1: no limit
+    int max_selected = -1;  // -1: no limit
     int selected = 0;
-    file_node* head = nullptr;          // the working list
+    file_node* head = nullptr;  // the working list
     file_node* tail = nullptr;
-    dir_record* dir_head = nullptr;     // its directory records
+    dir_record* dir_head = nullptr;  // its directory records
     dir_record* dir_tail = nullptr;
-    file_node* top = nullptr;           // first node shown on the list page
-    int directories = 0;                // counts shown in the list page's border
+    file_node* top = nullptr;  // first node shown on the list page
+    int directories = 0;       // counts shown in the list page's border
     int files = 0;
-    int run_count = 0;                  // files of the directory being handled
-    bool removed_offered = false;       // a file handed out before was taken out
-    int duplicates = 0;                 // dropped by the last counted merge
-    bool page_stale = false;            // a file was taken out behind the list page's back
+    int run_count = 0;             // files of the directory being handled
+    bool removed_offered = false;  // a file handed out before was taken out
+    int duplicates = 0;            // dropped by the last counted merge
+    bool page_stale = false;       // a file was taken out behind the list page's back
     // Test hook: allocations of nodes and records still allowed (-1: any).
     long allocations_left = -1;
 };

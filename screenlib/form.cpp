@@ -29,13 +29,13 @@ void pad_copy(char* dest, const char* text, int width) {
 }
 
 void justify(char* text, bool right, bool keep_leading) {
-    if (right) right_justify(text);
-    else if (!keep_leading) trim_leading_blanks(text);
+    if (right)
+        right_justify(text);
+    else if (!keep_leading)
+        trim_leading_blanks(text);
 }
 
-void justify_edit(screen_field& f) {
-    justify(f.edit, f.options & OPT_EDIT_RIGHT, f.options & OPT_EDIT_KEEP_LEADING);
-}
+void justify_edit(screen_field& f) { justify(f.edit, f.options & OPT_EDIT_RIGHT, f.options & OPT_EDIT_KEEP_LEADING); }
 
 void show_with(screen_field& f, int attr, bool right, bool keep_leading) {
     pad_copy(f.edit, f.value, field_width(f));
@@ -55,10 +55,8 @@ bool ends_page(int key) {
     case KEY_SHIFT_F1:
     case KEY_SHIFT_F2:
     case KEY_SHIFT_F3:
-    case KEY_SHIFT_F4:
-        return true;
-    default:
-        return false;
+    case KEY_SHIFT_F4: return true;
+    default: return false;
     }
 }
 
@@ -87,7 +85,10 @@ int read_display_only_page() {
 class FieldEditor {
 public:
     explicit FieldEditor(screen_field& f)
-        : f_(f), win_(f.window), w_(field_width(f)), last_(std::max(0, w_ - 1)),
+        : f_(f),
+          win_(f.window),
+          w_(field_width(f)),
+          last_(std::max(0, w_ - 1)),
           start_value_(static_cast<std::size_t>(w_) + 1, '\0') {}
 
     int run();
@@ -123,7 +124,7 @@ private:
     KitWindow& win_;
     const int w_;
     const int last_;
-    std::string start_value_;   // the value as this edit began, padded
+    std::string start_value_;  // the value as this edit began, padded
     int col_ = 0;
     int pending_ = 0;
     bool first_key_ = true;
@@ -190,22 +191,24 @@ FieldEditor::Step FieldEditor::list_key(int key) {
     case KEY_UP:
         if (list_.current == 0) break;
         show_choice_normal(list_.current, list_.cursor_row, cw);
-        if (list_.cursor_row == 0) kit_window_scroll(cw.window, 1, 2);
-        else --list_.cursor_row;
+        if (list_.cursor_row == 0)
+            kit_window_scroll(cw.window, 1, 2);
+        else
+            --list_.cursor_row;
         --list_.current;
         show_choice_selected(list_.current, list_.cursor_row, cw);
         break;
     case KEY_DOWN:
         if (list_.current >= list_.last_index) break;
         show_choice_normal(list_.current, list_.cursor_row, cw);
-        if (list_.cursor_row >= list_.last_row) kit_window_scroll(cw.window, 1, 3);
-        else ++list_.cursor_row;
+        if (list_.cursor_row >= list_.last_row)
+            kit_window_scroll(cw.window, 1, 3);
+        else
+            ++list_.cursor_row;
         ++list_.current;
         show_choice_selected(list_.current, list_.cursor_row, cw);
         break;
-    case KEY_PGUP:
-        redraw_from(std::max(0, list_.current - list_.cursor_row - rows));
-        break;
+    case KEY_PGUP: redraw_from(std::max(0, list_.current - list_.cursor_row - rows)); break;
     case KEY_PGDN: {
         if (all_fit) {
             select(list_.last_index, list_.last_index);
@@ -213,13 +216,13 @@ FieldEditor::Step FieldEditor::list_key(int key) {
         }
         const int top = list_.current - list_.cursor_row;
         const int last_top = list_.last_index - list_.last_row;
-        if (top >= last_top) select(list_.last_index, list_.last_row);
-        else redraw_from(std::min(top + rows, last_top));
+        if (top >= last_top)
+            select(list_.last_index, list_.last_row);
+        else
+            redraw_from(std::min(top + rows, last_top));
         break;
     }
-    case KEY_HOME:
-        redraw_from(0);
-        break;
+    case KEY_HOME: redraw_from(0); break;
     case KEY_END:
         if (all_fit) {
             select(list_.last_index, list_.last_index);
@@ -230,8 +233,7 @@ FieldEditor::Step FieldEditor::list_key(int key) {
             select(list_.last_index, list_.last_row);
         }
         break;
-    default:
-        break;
+    default: break;
     }
     kit_cursor_set(win_, 0, col_);
     return Step::stay;
@@ -307,14 +309,12 @@ FieldEditor::Step FieldEditor::act(int& key) {
     case KEY_PGUP:
     case KEY_PGDN:
     case KEY_HOME:
-    case KEY_END:
-        return open ? list_key(key) : Step::leave;
+    case KEY_END: return open ? list_key(key) : Step::leave;
     case KEY_TAB:
     case KEY_SHIFT_TAB:
     case KEY_CTRL_LEFT:
     case KEY_CTRL_RIGHT:
-    case KEY_F10:
-        return Step::leave;
+    case KEY_F10: return Step::leave;
     case KEY_ENTER:
         if (open && col_ == 0) return take_choice(key);
         if (f_.state & ST_ENTER_IS_F10) {
@@ -336,8 +336,7 @@ FieldEditor::Step FieldEditor::act(int& key) {
         if (open) close_choice_list(list_.open, *f_.choices);
         accept_ = false;
         return Step::leave;
-    default:
-        return end_bit(key) ? Step::leave : Step::stay;
+    default: return end_bit(key) ? Step::leave : Step::stay;
     }
 }
 
@@ -392,8 +391,10 @@ int FieldEditor::run() {
     // Store the copy as the value.
     std::memcpy(f_.value, f_.edit, static_cast<std::size_t>(w_) + 1);
     trim_leading_blanks(f_.edit);
-    if (std::strcmp(f_.edit, f_.original) != 0) f_.state |= ST_CHANGED;
-    else f_.state &= static_cast<std::uint16_t>(~ST_CHANGED);
+    if (std::strcmp(f_.edit, f_.original) != 0)
+        f_.state |= ST_CHANGED;
+    else
+        f_.state &= static_cast<std::uint16_t>(~ST_CHANGED);
     justify(f_.value, f_.options & OPT_VALUE_RIGHT, f_.options & OPT_VALUE_KEEP_LEADING);
     if (!(f_.options & OPT_FULL_WIDTH)) trailing_blanks_to_nul(f_.value, w_);
     if (key_help) clear_key_help();
@@ -436,12 +437,34 @@ void edit_insert_char(char* edit, int last_col, KitWindow& window, int mode) {
 
 int is_edit_key(int key) {
     switch (key) {
-    case 8: case 9: case 13: case 27:
-    case -119: case -117: case -116: case -115:
-    case -77: case -75: case -73: case -72: case -71: case -68:
-    case -48: case -45: case -38: case -35: case -33: case -32: case -31:
-    case -25: case -24: case -22: case -21: case -19: case -18: case -15:
-        return 1;
+    case 8:
+    case 9:
+    case 13:
+    case 27:
+    case -119:
+    case -117:
+    case -116:
+    case -115:
+    case -77:
+    case -75:
+    case -73:
+    case -72:
+    case -71:
+    case -68:
+    case -48:
+    case -45:
+    case -38:
+    case -35:
+    case -33:
+    case -32:
+    case -31:
+    case -25:
+    case -24:
+    case -22:
+    case -21:
+    case -19:
+    case -18:
+    case -15: return 1;
     default:
         if (key >= -87 && key <= -79) return 1;
         return is_field_char(key);
@@ -516,12 +539,14 @@ int run_form(screen_field** fields, int& index, int count, int extra_check) {
 
     int key = KEY_TAB;
     int cur = index;
-    int passed_over = 0;   // display-only fields passed in a row
+    int passed_over = 0;  // display-only fields passed in a row
     for (;;) {
         screen_field& f = *fields[cur];
         if (f.options & OPT_DISPLAY_ONLY) {
-            if (key == KEY_HOME) key = KEY_TAB;
-            else if (key == KEY_END) key = KEY_SHIFT_TAB;
+            if (key == KEY_HOME)
+                key = KEY_TAB;
+            else if (key == KEY_END)
+                key = KEY_SHIFT_TAB;
             // Up and Down can circle between display-only fields: after as
             // many steps as the page has fields, go on as Tab.
             if (++passed_over >= count) key = KEY_TAB;

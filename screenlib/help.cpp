@@ -26,12 +26,8 @@ HelpState& state() {
 
 // The last visible row and column of the event's window, window-relative:
 // the text view's size when it shows a memory file, else the window's.
-int last_visible_row(const KitWindow& w) {
-    return w.view.mf ? w.view.rows - 1 : w.last_row - w.first_row;
-}
-int last_visible_col(const KitWindow& w) {
-    return w.view.mf ? w.view.cols - 1 : w.last_col - w.first_col;
-}
+int last_visible_row(const KitWindow& w) { return w.view.mf ? w.view.rows - 1 : w.last_row - w.first_row; }
+int last_visible_col(const KitWindow& w) { return w.view.mf ? w.view.cols - 1 : w.last_col - w.first_col; }
 
 void make_help_windows_and_keys(HelpState& s) {
     const int rows = kit_screen_rows();
@@ -212,7 +208,7 @@ struct HeldHelpFile {
     HeldHelpFile(const HeldHelpFile&) = delete;
     HeldHelpFile& operator=(const HeldHelpFile&) = delete;
     ~HeldHelpFile() {
-        if (window) window->view = KitView{};   // the memory file is gone
+        if (window) window->view = KitView{};  // the memory file is gone
         if (mf) kit_mf_free(mf);
     }
 };
@@ -247,9 +243,11 @@ std::string dos_shell_program() {
 }
 
 std::string bash_start_file() {
-    return std::string("# The user's own start-up file, then the DOS shell's prompt.\n"
-                       "if [ -f ~/.bashrc ]; then . ~/.bashrc; fi\n"
-                       "PS1='") + SHELL_PS1 + "'\n";
+    return std::string(
+               "# The user's own start-up file, then the DOS shell's prompt.\n"
+               "if [ -f ~/.bashrc ]; then . ~/.bashrc; fi\n"
+               "PS1='") +
+           SHELL_PS1 + "'\n";
 }
 
 void run_dos_shell(KitWindow* window) {
@@ -261,7 +259,7 @@ void run_dos_shell(KitWindow* window) {
     kit_clear_screen();
 
     std::string program = dos_shell_program();
-    dos::ExecOptions options;   // the shell gets the default signal handling
+    dos::ExecOptions options;  // the shell gets the default signal handling
     options.set_env = {std::string("PROMPT=") + SHELL_PROMPT, std::string("PS1=") + SHELL_PS1};
     std::vector<std::string> argv{program};
     // bash's start-up file sets PS1 anew: it gets one that runs the user's

@@ -44,11 +44,11 @@ inline constexpr const char* SHELL_PS1 = "DOS Shell ${PWD}>";
 
 struct HelpState {
     std::string help_dir = "\\desc\\";
-    bool made = false;                         // windows and key table made (first show_help)
+    bool made = false;  // windows and key table made (first show_help)
     kit::KitWindow top;
     kit::KitWindow bottom;
-    kit::KitKeyTable* keys = nullptr;          // the help key table (or the table current then)
-    bool own_keys = false;                     // keys was made here
+    kit::KitKeyTable* keys = nullptr;  // the help key table (or the table current then)
+    bool own_keys = false;             // keys was made here
 };
 
 // The module's state, so a test can start from a fresh one.
@@ -66,8 +66,7 @@ const std::string& help_dir();
 // without a line feed is neither counted nor measured. 1, or 0 when the file
 // cannot be opened. The count stops at stop_after line feeds (for a caller
 // that refuses more anyway).
-int count_text_lines(const char* file_name, std::int32_t& lines, int& width,
-                     std::int32_t stop_after = INT32_MAX);
+int count_text_lines(const char* file_name, std::int32_t& lines, int& width, std::int32_t stop_after = INT32_MAX);
 // The same from a binary stream opened for it, which it closes (null: 0).
 int count_text_lines_in(std::FILE* f, std::int32_t& lines, int& width, std::int32_t stop_after = INT32_MAX);
 

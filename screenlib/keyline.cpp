@@ -21,8 +21,10 @@ void center_in_border(const char* title, kit::KitWindow& w) {
     w.options &= ~kit::KIT_WOPT_CLEAR_EOL;
     // A copy is cut, never the caller's text.
     std::string text(title);
-    if (outer_width < 1) text.clear();
-    else if (static_cast<int>(text.size()) > outer_width - 1) text.resize(static_cast<std::size_t>(outer_width - 1));
+    if (outer_width < 1)
+        text.clear();
+    else if (static_cast<int>(text.size()) > outer_width - 1)
+        text.resize(static_cast<std::size_t>(outer_width - 1));
     kit::kit_window_write_at(w, 0, (outer_width - static_cast<int>(text.size())) / 2, text.c_str());
     kit::kit_window_coords(w, 0x80, 0);
     w.attr = attr;

@@ -8,7 +8,7 @@ namespace scr {
 
 // The key line's labels and border titles are drawn in kit::ATTR_LTXT, its
 // keys in kit::ATTR_LCMD.
-constexpr int KEY_HELP_TEXT = 81;    // longest key-help text taken
+constexpr int KEY_HELP_TEXT = 81;  // longest key-help text taken
 
 // Writes the title centred in the window's top border row, cut to the outer
 // width less one. The window's cursor and attribute are kept.
@@ -23,8 +23,8 @@ int clear_key_help();
 
 struct KeyLineState {
     bool defined = false;
-    kit::KitWindow line;        // the bottom row, full width
-    kit::KitWindow highlight;   // never shown: only paints the keys' colour
+    kit::KitWindow line;       // the bottom row, full width
+    kit::KitWindow highlight;  // never shown: only paints the keys' colour
 };
 
 // The module's state, so a test can start from a fresh one.

@@ -14,9 +14,7 @@ KeyRoutineState& state() {
 
 // Bottom flag of show_help for a key pressed on the window: a cursor row
 // above the split row shows the help in the top window.
-int bottom_flag_for(const KitEvent& ev) {
-    return (ev.window && ev.window->cursor_row > HELP_SPLIT_ROW) ? 0 : 1;
-}
+int bottom_flag_for(const KitEvent& ev) { return (ev.window && ev.window->cursor_row > HELP_SPLIT_ROW) ? 0 : 1; }
 
 }  // namespace
 

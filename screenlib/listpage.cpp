@@ -42,7 +42,7 @@ bool selected(const file_node* n) { return test_flag_bit(n->flags, FLAG_SELECTED
 // own; a run's files lie in rows of C from its first file.
 file_node* row_start(file_node* n) {
     if (!n || n->dir_text) return n;
-    int index = 0;   // files before n in its run
+    int index = 0;  // files before n in its run
     for (file_node* p = n->prev; p && !p->dir_text; p = p->prev) ++index;
     for (int back = index % page().columns; back > 0; --back) n = n->prev;
     return n;
@@ -155,8 +155,10 @@ int paint_slot(int kind, int s) {
         paint_bar(bar, selected(n) ? kit::ATTR_LDYNIS : kit::ATTR_LDYNI);
         return 1;
     }
-    if (kind == PAINT_CURSOR) paint_bar(bar, selected(n) ? kit::ATTR_LDYNAS : kit::ATTR_LDYNA);
-    else paint_bar(bar, selected(n) ? kit::ATTR_LDYNIS : kit::ATTR_LDYNI);
+    if (kind == PAINT_CURSOR)
+        paint_bar(bar, selected(n) ? kit::ATTR_LDYNAS : kit::ATTR_LDYNA);
+    else
+        paint_bar(bar, selected(n) ? kit::ATTR_LDYNIS : kit::ATTR_LDYNI);
     return 1;
 }
 
@@ -182,7 +184,7 @@ void draw_slot(int s) {
     // colour past the header bar, or is left out when the row has no room.
     if (dir_len + len <= 72) {
         kit::kit_window_write_at(pg.list, row, 74 - len, count);
-    } else if (1 + dir_len + 1 + len <= LIST_WINDOW_WIDTH - 2) {   // within the border
+    } else if (1 + dir_len + 1 + len <= LIST_WINDOW_WIDTH - 2) {  // within the border
         const int attr = pg.list.attr;
         pg.list.attr = kit::ATTR_LTXT;
         kit::kit_window_write_at(pg.list, row, 1 + dir_len + 1, count);
@@ -248,8 +250,10 @@ void scroll_page(bool forward, int k) {
     }
     fill_page(new_top);
     kit::kit_window_scroll(pg.list, k, forward ? 3 : 2);
-    if (forward) draw_rows(PAGE_ROWS - k, k);
-    else draw_rows(0, k);
+    if (forward)
+        draw_rows(PAGE_ROWS - k, k);
+    else
+        draw_rows(0, k);
 }
 
 // The cursor to a file of the row: its first (column -1: its last), or the
@@ -316,14 +320,18 @@ bool previous_file_row(int col) {
 
 void move_right() {
     int s = page().cursor;
-    if (col_of(s) + 1 < row_length(row_of(s))) place_cursor(s + 1);
-    else next_file_row(0);
+    if (col_of(s) + 1 < row_length(row_of(s)))
+        place_cursor(s + 1);
+    else
+        next_file_row(0);
 }
 
 void move_left() {
     int s = page().cursor;
-    if (col_of(s) > 0) place_cursor(s - 1);
-    else previous_file_row(-1);
+    if (col_of(s) > 0)
+        place_cursor(s - 1);
+    else
+        previous_file_row(-1);
 }
 
 // Every move paints the old cursor slot plain and the new one as the cursor.
@@ -361,8 +369,10 @@ void page_key(int key) {
         if (!starts_at_head()) fill_page(l.head);
         break;
     }
-    if (l.top != old_top) draw_rows(0, PAGE_ROWS);
-    else paint_slot(PAINT_PLAIN, page().cursor);
+    if (l.top != old_top)
+        draw_rows(0, PAGE_ROWS);
+    else
+        paint_slot(PAINT_PLAIN, page().cursor);
     cursor_to_first_file(nullptr);
     paint_slot(PAINT_CURSOR, page().cursor);
 }
@@ -513,19 +523,11 @@ int file_select_keys(const std::string& default_pattern, int message_flag) {
         }
         switch (key) {
         case kit::KEY_TAB:
-        case kit::KEY_RIGHT:
-            move_cursor(move_right);
-            break;
+        case kit::KEY_RIGHT: move_cursor(move_right); break;
         case kit::KEY_SHIFT_TAB:
-        case kit::KEY_LEFT:
-            move_cursor(move_left);
-            break;
-        case kit::KEY_DOWN:
-            move_cursor([] { next_file_row(col_of(page().cursor)); });
-            break;
-        case kit::KEY_UP:
-            move_cursor([] { previous_file_row(col_of(page().cursor)); });
-            break;
+        case kit::KEY_LEFT: move_cursor(move_left); break;
+        case kit::KEY_DOWN: move_cursor([] { next_file_row(col_of(page().cursor)); }); break;
+        case kit::KEY_UP: move_cursor([] { previous_file_row(col_of(page().cursor)); }); break;
         case kit::KEY_ENTER:
         case kit::KEY_CTRL_ENTER: {
             file_node* n = slot(pg.cursor);
@@ -537,17 +539,17 @@ int file_select_keys(const std::string& default_pattern, int message_flag) {
                 break;
             }
             if (paint_slot(PAINT_TOGGLE, pg.cursor)) {
-                if (key == kit::KEY_ENTER) move_cursor(move_right);
-                else move_cursor([] { next_file_row(col_of(page().cursor)); });
+                if (key == kit::KEY_ENTER)
+                    move_cursor(move_right);
+                else
+                    move_cursor([] { next_file_row(col_of(page().cursor)); });
             }
             break;
         }
         case kit::KEY_PGDN:
         case kit::KEY_PGUP:
         case kit::KEY_HOME:
-        case kit::KEY_END:
-            page_key(key);
-            break;
+        case kit::KEY_END: page_key(key); break;
         case kit::KEY_F5:
             if (!ask_yes_no(ASK_REMOVE_UNSELECTED)) {
                 kit::kit_cursor_restore(w);
@@ -579,9 +581,7 @@ int file_select_keys(const std::string& default_pattern, int message_flag) {
             return key;
         case kit::KEY_ESC:
         case kit::KEY_F1:
-        case kit::KEY_F2:
-            leave();
-            return key;
+        case kit::KEY_F2: leave(); return key;
         case kit::KEY_ALT_H:
             show_help("file_sel.hlp", 1);
             kit::kit_cursor_restore(w);
@@ -590,11 +590,8 @@ int file_select_keys(const std::string& default_pattern, int message_flag) {
             show_help("keys.hlp", 1);
             kit::kit_cursor_restore(w);
             break;
-        case kit::KEY_ALT_X:
-            run_dos_shell(&w);
-            break;
-        default:
-            break;
+        case kit::KEY_ALT_X: run_dos_shell(&w); break;
+        default: break;
         }
     }
 }

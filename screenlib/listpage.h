@@ -61,13 +61,13 @@ struct ListPageState {
     int gap = 0;
     int margin = 0;
     int name_first = 0, name_count = 8, ext_first = 0, ext_count = 3;
-    std::unique_ptr<short[]> positions;          // column positions, C entries
-    std::unique_ptr<file_node*[]> slots;         // 16 x C
+    std::unique_ptr<short[]> positions;   // column positions, C entries
+    std::unique_ptr<file_node*[]> slots;  // 16 x C
     // Page.
     file_node* last_shown = nullptr;
-    int used = 0;                                // last filled slot + 1
-    int cursor = 0;                              // cursor slot
-    int saved_row = 0, saved_col = 0;            // the list window's cursor while the screens run
+    int used = 0;                      // last filled slot + 1
+    int cursor = 0;                    // cursor slot
+    int saved_row = 0, saved_col = 0;  // the list window's cursor while the screens run
     // Windows.
     kit::KitWindow list;
     kit::KitWindow cursor_bar;

@@ -47,8 +47,10 @@ int justify_text(char* buffer, int offset, int width, const char* text) {
 }
 
 void beep() {
-    if (auto routine = message_state().beep_routine) routine();
-    else kit::kit_tone(250, 10);
+    if (auto routine = message_state().beep_routine)
+        routine();
+    else
+        kit::kit_tone(250, 10);
 }
 
 void msg_continue(const char* message, int kind) {
@@ -68,7 +70,7 @@ void msg_continue(const char* message, int kind) {
             if (message[i] != '\n') line[i] = message[i];
     }
     static const char tail[] = "to continue  ";
-    std::memcpy(line + 65, tail, sizeof tail);   // its terminator ends the line at 78
+    std::memcpy(line + 65, tail, sizeof tail);  // its terminator ends the line at 78
 
     w.attr = ATTR_MSG;
     if (!kit::kit_window_show(w) && !s.older_form) {
@@ -161,7 +163,7 @@ int select_msg(const char* message, char* choices, int allow_escape) {
     char text[SELECT_TEXT + 1] = {};
     if (message) std::strncpy(text, message, SELECT_TEXT);
 
-    int key = kit::KEY_ESC;   // nothing asked: the caller sees a cancel
+    int key = kit::KEY_ESC;  // nothing asked: the caller sees a cancel
     if (kit::kit_window_show(w)) {
         w.cursor_row = 0;
         w.cursor_col = 0;

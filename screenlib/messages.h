@@ -8,12 +8,12 @@
 namespace scr {
 
 // Attribute codes of the message line.
-constexpr int ATTR_CMD = kit::ATTR_LCMD;   // "ESC", answer letters, key names
-constexpr int ATTR_MSG = kit::ATTR_LMSG;   // message text
+constexpr int ATTR_CMD = kit::ATTR_LCMD;  // "ESC", answer letters, key names
+constexpr int ATTR_MSG = kit::ATTR_LMSG;  // message text
 
 // Kinds of msg_continue.
-constexpr int MSG_WAIT = 1;    // wait for Esc and return (any kind but 2 acts so)
-constexpr int MSG_FATAL = 2;   // wait for Esc, shut the library down, exit code 1
+constexpr int MSG_WAIT = 1;   // wait for Esc and return (any kind but 2 acts so)
+constexpr int MSG_FATAL = 2;  // wait for Esc, shut the library down, exit code 1
 
 // Line lengths: what the message line shows of each text.
 constexpr int MSG_LINE = 79;
@@ -71,8 +71,8 @@ struct MessageState {
     bool status_first = true;
     bool select_first = true;
     // Program variants; the defaults are the behaviour described above.
-    bool older_form = false;          // msg_continue's older form
-    void (*beep_routine)() = nullptr; // what beep sounds; null: the kit's tone
+    bool older_form = false;           // msg_continue's older form
+    void (*beep_routine)() = nullptr;  // what beep sounds; null: the kit's tone
     // The end after a fatal message's Esc; it must not return.
     void (*fatal_end)() = nullptr;
 };

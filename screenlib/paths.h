@@ -6,8 +6,8 @@
 
 namespace scr {
 
-constexpr std::size_t MAX_DOS_PATH = 66;    // longest normalised path
-constexpr std::size_t PATH_BUFFER = 67;     // a path buffer with its terminator
+constexpr std::size_t MAX_DOS_PATH = 66;  // longest normalised path
+constexpr std::size_t PATH_BUFFER = 67;   // a path buffer with its terminator
 
 // Result codes of normalize_path and check_file_pattern.
 enum PathResult {

@@ -54,9 +54,7 @@ private:
             out_.put('\n');
             column_ = 0;
             break;
-        default:
-            out_.put(c);
-            ++column_;
+        default: out_.put(c); ++column_;
         }
     }
 

@@ -10,12 +10,12 @@
 
 namespace scr {
 
-constexpr int RESULT_PRINTER_DECLINED = -10;   // the printer is not ready and the operator said N
-constexpr int PRINTER_NOT_READY = 0x28;        // status bits: out of paper, I/O error
+constexpr int RESULT_PRINTER_DECLINED = -10;  // the printer is not ready and the operator said N
+constexpr int PRINTER_NOT_READY = 0x28;       // status bits: out of paper, I/O error
 constexpr int PAGE_HEADER_NARROW = 80;
-constexpr int PAGE_HEADER_WIDE = 132;          // for titles of 50 characters or more
+constexpr int PAGE_HEADER_WIDE = 132;  // for titles of 50 characters or more
 constexpr int PAGE_HEADER_WIDE_TITLE = 50;
-constexpr int PAGE_NUMBER_WRAP = 1000;         // page 999 is followed by page 0
+constexpr int PAGE_NUMBER_WRAP = 1000;  // page 999 is followed by page 0
 
 inline constexpr const char* MSG_CHECK_PRINTER = "ERROR : PLEASE CHECK PRINTER ! ! !  Continue?";
 

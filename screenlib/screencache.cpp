@@ -181,8 +181,7 @@ void remove_entry(screen_cache_entry* e, bool save) {
     int base = e->pool_base;
     int last = base + total - 1;
     if (total > 0 && last < s.slots_in_use) {
-        std::rotate(s.slots.begin() + base, s.slots.begin() + last + 1,
-                    s.slots.begin() + s.slots_in_use);
+        std::rotate(s.slots.begin() + base, s.slots.begin() + last + 1, s.slots.begin() + s.slots_in_use);
         for (screen_cache_entry* o = s.cache_list; o; o = o->next)
             if (o->pool_base > last) o->pool_base = static_cast<std::int16_t>(o->pool_base - total);
         s.slots_in_use -= total;
@@ -241,9 +240,7 @@ int get_page_title(int file, int screen, int page, char* text, std::size_t capac
 
 namespace {
 
-bool is_empty(const store_entry& e) {
-    return e.file == -1 && e.screen == -1 && e.offset == -1 && e.length == -1;
-}
+bool is_empty(const store_entry& e) { return e.file == -1 && e.screen == -1 && e.offset == -1 && e.length == -1; }
 
 bool read_header(const dos::BinaryFile& f, store_header& header) {
     std::uint8_t raw[STORE_HEADER_SIZE];

@@ -29,13 +29,13 @@ namespace scr {
 
 constexpr int SCREEN_CACHE_SIZE = 20;
 constexpr int STORE_ENTRIES = 80;
-constexpr int STORE_HEADER_SIZE = STORE_ENTRIES * 8;   // 640
-constexpr long STORE_LIMIT = 32768;                    // blocks end below it
+constexpr int STORE_HEADER_SIZE = STORE_ENTRIES * 8;  // 640
+constexpr long STORE_LIMIT = 32768;                   // blocks end below it
 
 struct screen_cache_entry {
     std::int16_t file = -1;
     std::int16_t screen = -1;
-    std::array<std::int16_t, MAX_PAGES> first_slot{};   // into fields; -1: no such page
+    std::array<std::int16_t, MAX_PAGES> first_slot{};  // into fields; -1: no such page
     std::array<std::int16_t, MAX_PAGES> field_count{};
     std::array<std::optional<std::string>, MAX_PAGES> title;
     std::array<page_geometry, MAX_PAGES> geometry{};
@@ -98,7 +98,7 @@ struct ScreenCacheState {
     bool ready = false;
     std::array<screen_cache_entry, SCREEN_CACHE_SIZE> entries;
     screen_cache_entry* free_list = nullptr;
-    screen_cache_entry* cache_list = nullptr;   // most recently used first
+    screen_cache_entry* cache_list = nullptr;  // most recently used first
     std::array<std::unique_ptr<screen_field>, MAX_SCREEN_FIELDS> slots;
     int slots_in_use = 0;
     int failing_allocations = 0;

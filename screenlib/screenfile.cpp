@@ -6,10 +6,10 @@
 #include <string>
 
 #include "dos/files.h"
-#include "screenlib/screencache.h"
 #include "screenlib/convert.h"
-#include "screenlib/messages.h"
 #include "screenlib/libsettings.h"
+#include "screenlib/messages.h"
+#include "screenlib/screencache.h"
 
 namespace scr {
 namespace {
@@ -30,8 +30,7 @@ void show_format(const char* format, Args... args) {
 // A quoted token of 2 to 80 characters, its quotes removed.
 bool quoted_text(const char* token, std::string& out) {
     std::size_t n = std::strlen(token);
-    if (n < 2 || n > static_cast<std::size_t>(DSC_TEXT_MAX) || token[0] != '"' || token[n - 1] != '"')
-        return false;
+    if (n < 2 || n > static_cast<std::size_t>(DSC_TEXT_MAX) || token[0] != '"' || token[n - 1] != '"') return false;
     out.assign(token + 1, n - 2);
     return true;
 }
@@ -87,9 +86,8 @@ private:
     }
 
     int read_short(std::int16_t& v, int low, int high, bool required = true) {
-        int r = read_dsc_short(cursor_, v, static_cast<std::int16_t>(low),
-                               static_cast<std::int16_t>(high), file_number_, line_, token_,
-                               required ? 1 : 0);
+        int r = read_dsc_short(cursor_, v, static_cast<std::int16_t>(low), static_cast<std::int16_t>(high),
+                               file_number_, line_, token_, required ? 1 : 0);
         return r;
     }
 
@@ -126,9 +124,8 @@ private:
         ++token_;
         page_geometry g;
         int rows = kit::kit_screen_rows(), cols = kit::kit_screen_cols();
-        if (read_short(g.title_flag, 0, 1) || read_short(g.row, 0, rows - 1) ||
-            read_short(g.col, 0, cols - 1) || read_short(g.height, 1, rows) ||
-            read_short(g.width, 1, cols))
+        if (read_short(g.title_flag, 0, 1) || read_short(g.row, 0, rows - 1) || read_short(g.col, 0, cols - 1) ||
+            read_short(g.height, 1, rows) || read_short(g.width, 1, cols))
             return -1;
         entry_->title[page_] = std::move(title);
         entry_->geometry[page_] = g;
@@ -168,18 +165,18 @@ private:
             token_ = 2;
             int step;
             switch (c) {
-                case 'H': {
-                    std::int16_t number = 0;
-                    if (read_short(number, 0, 32767) != 0) return -1;
-                    next_page = number == screen_;
-                    return GO_ON;
-                }
-                case 'F': step = field_line(); break;
-                case 'L': step = label_line(); break;
-                case 'W': step = choice_window_line(); break;
-                case 'C': step = has_choices_ ? choice_line() : value_error(1); break;
-                case 'R': step = has_choice_line_ ? data_line() : value_error(1); break;
-                default: step = value_error(1); break;
+            case 'H': {
+                std::int16_t number = 0;
+                if (read_short(number, 0, 32767) != 0) return -1;
+                next_page = number == screen_;
+                return GO_ON;
+            }
+            case 'F': step = field_line(); break;
+            case 'L': step = label_line(); break;
+            case 'W': step = choice_window_line(); break;
+            case 'C': step = has_choices_ ? choice_line() : value_error(1); break;
+            case 'R': step = has_choice_line_ ? data_line() : value_error(1); break;
+            default: step = value_error(1); break;
             }
             if (step != GO_ON) return step;
         }
@@ -207,8 +204,8 @@ private:
 
         int rows = kit::kit_screen_rows(), cols = kit::kit_screen_cols();
         std::int16_t row = 0, col = 0, width = 0, type = 0;
-        if (read_short(row, 0, rows - 1) || read_short(col, 0, cols - 1) ||
-            read_short(width, 1, cols) || read_short(type, FIELD_LONG, FIELD_YES_NO))
+        if (read_short(row, 0, rows - 1) || read_short(col, 0, cols - 1) || read_short(width, 1, cols) ||
+            read_short(type, FIELD_LONG, FIELD_YES_NO))
             return -1;
         Token t;
         next_dsc_token(cursor_, ",", t, sizeof t);
@@ -240,39 +237,35 @@ private:
 
     int limits(screen_field& f, int type) {
         switch (type) {
-            case FIELD_LONG: {
-                int lo = read_dsc_long(cursor_, f.limits.l.low, -2147483647, 2147483647, file_number_,
-                                       line_, token_, 0);
-                if (lo < 0) return -1;
-                int hi = read_dsc_long(cursor_, f.limits.l.high, -2147483647, 2147483647, file_number_,
-                                       line_, token_, 0);
-                if (hi < 0) return -1;
-                set_limit_bits(f, lo, hi);
-                return GO_ON;
-            }
-            case FIELD_SHORT: {
-                int lo = read_short(f.limits.s.low, -32767, 32767, false);
-                if (lo < 0) return -1;
-                int hi = read_short(f.limits.s.high, -32767, 32767, false);
-                if (hi < 0) return -1;
-                set_limit_bits(f, lo, hi);
-                return GO_ON;
-            }
-            case FIELD_DOUBLE: {
-                int lo = read_dsc_double(cursor_, f.limits.d.low, -1E306, 1E306, file_number_, line_,
-                                         token_, 0);
-                if (lo < 0) return -1;
-                int hi = read_dsc_double(cursor_, f.limits.d.high, -1E306, 1E306, file_number_, line_,
-                                         token_, 0);
-                if (hi < 0) return -1;
-                set_limit_bits(f, lo, hi);
-                return GO_ON;
-            }
-            default: {
-                Token t;
-                for (int i = 0; i < 2; ++i, ++token_) next_dsc_token(cursor_, ",", t, sizeof t);
-                return GO_ON;
-            }
+        case FIELD_LONG: {
+            int lo = read_dsc_long(cursor_, f.limits.l.low, -2147483647, 2147483647, file_number_, line_, token_, 0);
+            if (lo < 0) return -1;
+            int hi = read_dsc_long(cursor_, f.limits.l.high, -2147483647, 2147483647, file_number_, line_, token_, 0);
+            if (hi < 0) return -1;
+            set_limit_bits(f, lo, hi);
+            return GO_ON;
+        }
+        case FIELD_SHORT: {
+            int lo = read_short(f.limits.s.low, -32767, 32767, false);
+            if (lo < 0) return -1;
+            int hi = read_short(f.limits.s.high, -32767, 32767, false);
+            if (hi < 0) return -1;
+            set_limit_bits(f, lo, hi);
+            return GO_ON;
+        }
+        case FIELD_DOUBLE: {
+            int lo = read_dsc_double(cursor_, f.limits.d.low, -1E306, 1E306, file_number_, line_, token_, 0);
+            if (lo < 0) return -1;
+            int hi = read_dsc_double(cursor_, f.limits.d.high, -1E306, 1E306, file_number_, line_, token_, 0);
+            if (hi < 0) return -1;
+            set_limit_bits(f, lo, hi);
+            return GO_ON;
+        }
+        default: {
+            Token t;
+            for (int i = 0; i < 2; ++i, ++token_) next_dsc_token(cursor_, ",", t, sizeof t);
+            return GO_ON;
+        }
         }
     }
 
@@ -328,10 +321,9 @@ private:
 
     int choice_window_line() {
         std::int16_t row, col, height, width, data_width, reserved, count, free;
-        if (read_short(row, 0, 24) || read_short(col, 0, 79) || read_short(height, 1, 25) ||
-            read_short(width, 1, 80) || read_short(data_width, 0, MAX_DATA_WIDTH) ||
-            read_short(reserved, 1, MAX_DATA_WIDTH) || read_short(count, 0, MAX_CHOICES) ||
-            read_short(free, 0, 1))
+        if (read_short(row, 0, 24) || read_short(col, 0, 79) || read_short(height, 1, 25) || read_short(width, 1, 80) ||
+            read_short(data_width, 0, MAX_DATA_WIDTH) || read_short(reserved, 1, MAX_DATA_WIDTH) ||
+            read_short(count, 0, MAX_CHOICES) || read_short(free, 0, 1))
             return -1;
         auto cw = reader_alloc([&] {
             auto w = std::make_unique<choice_window>();
@@ -498,8 +490,8 @@ namespace {
 
 // The common road of the three number readers.
 template <class T, class Convert>
-int read_dsc_number(const char*& cursor, T& value, T low, T high, int file_number, int line_number,
-                    int& token_number, int required, Convert convert) {
+int read_dsc_number(const char*& cursor, T& value, T low, T high, int file_number, int line_number, int& token_number,
+                    int required, Convert convert) {
     char token[DSC_LINE_MAX + 1];
     next_dsc_token(cursor, ",", token, sizeof token);
     if (token[0] == '\0' && !required) {
@@ -518,20 +510,20 @@ int read_dsc_number(const char*& cursor, T& value, T low, T high, int file_numbe
 
 }  // namespace
 
-int read_dsc_long(const char*& cursor, std::int32_t& value, std::int32_t low, std::int32_t high,
-                  int file_number, int line_number, int& token_number, int required) {
+int read_dsc_long(const char*& cursor, std::int32_t& value, std::int32_t low, std::int32_t high, int file_number,
+                  int line_number, int& token_number, int required) {
     return read_dsc_number(cursor, value, low, high, file_number, line_number, token_number, required,
                            [](const char* t, std::int32_t& v) { return text_to_long(t, v); });
 }
 
-int read_dsc_short(const char*& cursor, std::int16_t& value, std::int16_t low, std::int16_t high,
-                   int file_number, int line_number, int& token_number, int required) {
+int read_dsc_short(const char*& cursor, std::int16_t& value, std::int16_t low, std::int16_t high, int file_number,
+                   int line_number, int& token_number, int required) {
     return read_dsc_number(cursor, value, low, high, file_number, line_number, token_number, required,
                            [](const char* t, std::int16_t& v) { return text_to_short(t, v); });
 }
 
-int read_dsc_double(const char*& cursor, double& value, double low, double high, int file_number,
-                    int line_number, int& token_number, int required) {
+int read_dsc_double(const char*& cursor, double& value, double low, double high, int file_number, int line_number,
+                    int& token_number, int required) {
     return read_dsc_number(cursor, value, low, high, file_number, line_number, token_number, required,
                            [](const char* t, double& v) { return text_to_double(t, v); });
 }

@@ -226,8 +226,10 @@ int ScreenRun::run(int start) {
                 if (f.options & OPT_DISPLAY_ONLY) continue;
                 if (key == KEY_ALT_D) {
                     copy_text(f.value, f.default_text, f.width);
-                    if (std::strcmp(f.default_text, f.original) != 0) f.state |= ST_CHANGED;
-                    else clear_bit(f.state, ST_CHANGED);
+                    if (std::strcmp(f.default_text, f.original) != 0)
+                        f.state |= ST_CHANGED;
+                    else
+                        clear_bit(f.state, ST_CHANGED);
                 } else {
                     copy_text(f.value, f.original, f.width);
                     clear_bit(f.state, ST_CHANGED);
@@ -238,8 +240,10 @@ int ScreenRun::run(int start) {
         if (key == KEY_PGUP || key == KEY_PGDN) {
             if (flags_ & RS_RETURN_PAGE_KEYS) return key;
             int target;
-            if (key == KEY_PGUP) target = p > 0 ? p - 1 : last_page();
-            else target = p + 1 < MAX_PAGES && e_.first_slot[p + 1] >= 0 ? p + 1 : 0;
+            if (key == KEY_PGUP)
+                target = p > 0 ? p - 1 : last_page();
+            else
+                target = p + 1 < MAX_PAGES && e_.first_slot[p + 1] >= 0 ? p + 1 : 0;
             if (target != p) go_to(e_.first_slot[target], p);
             continue;
         }

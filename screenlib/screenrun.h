@@ -14,13 +14,13 @@
 namespace scr {
 
 // Flags of run_screen.
-constexpr int RS_DEFAULTS = 0x0001;           // every field starts from its default
-constexpr int RS_KEEP_AFTER_F10 = 0x0002;     // the page stays when F10 ends the screen
-constexpr int RS_RETURN_PAGE_KEYS = 0x0004;   // PgUp and PgDn end the screen and are returned
-constexpr int RS_NO_TITLE = 0x0008;           // no kit title on the page window
-constexpr int RS_KEEP_AFTER_ESC = 0x0010;     // the page stays when Esc ends the screen
-constexpr int RS_NO_EXTRA_CHECK = 0x0020;     // the page checks skip the extra check routines
-constexpr int RS_DISPLAY_ONLY = 0x8000;       // draw the start field's page and return 0
+constexpr int RS_DEFAULTS = 0x0001;          // every field starts from its default
+constexpr int RS_KEEP_AFTER_F10 = 0x0002;    // the page stays when F10 ends the screen
+constexpr int RS_RETURN_PAGE_KEYS = 0x0004;  // PgUp and PgDn end the screen and are returned
+constexpr int RS_NO_TITLE = 0x0008;          // no kit title on the page window
+constexpr int RS_KEEP_AFTER_ESC = 0x0010;    // the page stays when Esc ends the screen
+constexpr int RS_NO_EXTRA_CHECK = 0x0020;    // the page checks skip the extra check routines
+constexpr int RS_DISPLAY_ONLY = 0x8000;      // draw the start field's page and return 0
 
 inline constexpr const char* MSG_ESCAPE_CHANGED = "Field has been changed.  Do you still want to escape ?";
 
@@ -44,7 +44,7 @@ struct ScreenRunState {
     bool base_made = false;
     kit::KitWindow base;
     std::array<PageWindow, PAGE_WINDOWS> pages;
-    int page_index = -1;    // record of the screen drawn last; -1 before the first
+    int page_index = -1;  // record of the screen drawn last; -1 before the first
 };
 
 // Runs the screen that owns the field table (as setup_screen handed it out)

@@ -86,7 +86,7 @@ int get_pf_lst(file_node** list, const char* path, const char* pattern) {
     if (normalize_path(buffer, wild) != PATH_OK) msg_continue(MSG_INVALID_PATH_ARG, MSG_FATAL);
     if (check_file_pattern(pat.c_str(), wild) != PATH_OK) msg_continue(MSG_INVALID_PATTERN_ARG, MSG_FATAL);
     dir = buffer;
-    if (!dir.empty() && dir.back() == '\\') dir.pop_back();   // "C:\" lists the root as "C:"
+    if (!dir.empty() && dir.back() == '\\') dir.pop_back();  // "C:\" lists the root as "C:"
 
     // A quiet load into a working list of its own, whatever a selector holds.
     FileListState saved = lists();
@@ -106,8 +106,8 @@ int get_pf_lst(file_node** list, const char* path, const char* pattern) {
     return left_out ? -1 : 0;
 }
 
-int scr_get_pf_lst(file_node** list, const char* path, const char* default_ext, const char* title,
-                   int name_first, int name_count, int ext_first, int ext_count, int max_selected, int flags) {
+int scr_get_pf_lst(file_node** list, const char* path, const char* default_ext, const char* title, int name_first,
+                   int name_count, int ext_first, int ext_count, int max_selected, int flags) {
     SelectorState& sel = selector_state();
     FileListState& s = lists();
     enum class Next { list_page, screen };

@@ -41,7 +41,7 @@ int get_pf_lst(file_node** list, const char* path, const char* pattern);
 // with PF_RETURN_AFTER_LOAD; -1 when the list page's tables cannot be made
 // (the list left as it was) or the screens cannot be set up; -2 out of memory
 // (the list freed, *list null).
-int scr_get_pf_lst(file_node** list, const char* path, const char* default_ext, const char* title,
-                   int name_first, int name_count, int ext_first, int ext_count, int max_selected, int flags);
+int scr_get_pf_lst(file_node** list, const char* path, const char* default_ext, const char* title, int name_first,
+                   int name_count, int ext_first, int ext_count, int max_selected, int flags);
 
 }  // namespace scr

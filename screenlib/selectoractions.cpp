@@ -42,10 +42,14 @@ int merge_directory_run(file_node* header, ListHolder& files, int count, bool in
         file_node* old_header = record->header;
         int old_count = get_run_count(old_header);
         file_node* last = record->last;
-        if (old_header->prev) old_header->prev->next = last->next;
-        else s.head = last->next;
-        if (last->next) last->next->prev = old_header->prev;
-        else s.tail = old_header->prev;
+        if (old_header->prev)
+            old_header->prev->next = last->next;
+        else
+            s.head = last->next;
+        if (last->next)
+            last->next->prev = old_header->prev;
+        else
+            s.tail = old_header->prev;
         old_header->prev = last->next = nullptr;
         delete header;
         file_node* old_files = old_header->next;
@@ -60,10 +64,14 @@ int merge_directory_run(file_node* header, ListHolder& files, int count, bool in
         record->last = tail;
         added = count - dropped;
         set_run_count(old_count + added, header);
-        if (record->prev) record->prev->next = record->next;
-        else s.dir_head = record->next;
-        if (record->next) record->next->prev = record->prev;
-        else s.dir_tail = record->prev;
+        if (record->prev)
+            record->prev->next = record->next;
+        else
+            s.dir_head = record->next;
+        if (record->next)
+            record->next->prev = record->prev;
+        else
+            s.dir_tail = record->prev;
         record->prev = record->next = nullptr;
     } else {
         if (interactive) {
@@ -90,13 +98,17 @@ int merge_directory_run(file_node* header, ListHolder& files, int count, bool in
     file_node* run_tail = header;
     while (run_tail->next) run_tail = run_tail->next;
     header->prev = s.tail;
-    if (s.tail) s.tail->next = header;
-    else s.head = header;
+    if (s.tail)
+        s.tail->next = header;
+    else
+        s.head = header;
     s.tail = run_tail;
     if (record) {
         record->prev = s.dir_tail;
-        if (s.dir_tail) s.dir_tail->next = record;
-        else s.dir_head = record;
+        if (s.dir_tail)
+            s.dir_tail->next = record;
+        else
+            s.dir_head = record;
         s.dir_tail = record;
     }
     s.files += added;
@@ -109,8 +121,7 @@ int merge_directory_run(file_node* header, ListHolder& files, int count, bool in
 
 // The matching pass of remove, select and deselect: the files listed that
 // match; affected, those changed.
-void mark_matching_files(const std::string& path, const std::string& pattern, int action, int& matched,
-                         int& affected) {
+void mark_matching_files(const std::string& path, const std::string& pattern, int action, int& matched, int& affected) {
     FileListState& s = lists();
     matched = affected = 0;
     std::string search = path;
@@ -160,8 +171,10 @@ void message_with(const char* format, const char* text, int kind) {
 int load_directories(const std::string& path, const std::string& pattern, bool interactive, bool& left_out) {
     left_out = false;
     auto unreadable = [&](const std::string& dir) {
-        if (interactive) message_with(MSG_CANNOT_READ_DIR, dir.c_str(), MSG_WAIT);
-        else left_out = true;
+        if (interactive)
+            message_with(MSG_CANNOT_READ_DIR, dir.c_str(), MSG_WAIT);
+        else
+            left_out = true;
     };
     std::string search = path;
     ListHolder dirs;
@@ -171,7 +184,7 @@ int load_directories(const std::string& path, const std::string& pattern, bool i
     if (r < 0) {
         if (denied) {
             std::string parent = search.substr(0, search.rfind('\\') + 1);
-            if (parent.size() > 3) parent.pop_back();   // "C:\" stays the root
+            if (parent.size() > 3) parent.pop_back();  // "C:\" stays the root
             unreadable(parent);
         }
         return -1;
@@ -190,8 +203,10 @@ int load_directories(const std::string& path, const std::string& pattern, bool i
         current.head = dir;
         std::string full = directory_path(search, dir->name);
         if (static_cast<int>(full.size()) > SELECTOR_PATH_MAX) {
-            if (interactive) message_with(MSG_SUBDIR_TOO_LONG, dir->name, MSG_WAIT);
-            else left_out = true;
+            if (interactive)
+                message_with(MSG_SUBDIR_TOO_LONG, dir->name, MSG_WAIT);
+            else
+                left_out = true;
             continue;
         }
         dir->dir_text = copy_dir_text(full);

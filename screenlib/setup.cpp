@@ -87,7 +87,7 @@ constexpr int WRITE_SIGNALS[2] = {SIGPIPE, SIGXFSZ};
 }
 
 ScreenLife::ScreenLife(AtOtherEnds ends) : ends_(ends) {
-    (void)dos::get_drive();   // reads the drive map first
+    (void)dos::get_drive();  // reads the drive map first
     kit::kit_check_screen();
     for (int i = 0; i < 2; ++i)
         ignored_[i] = qpt::signal_is_default(WRITE_SIGNALS[i]) && qpt::install_handler(WRITE_SIGNALS[i], SIG_IGN) == 0;

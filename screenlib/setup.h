@@ -28,11 +28,11 @@
 namespace scr {
 
 // The steps of the set-up, in the order scr_lib_init runs them.
-void init_field_store();            // the store in the current directory (none made: the run goes on)
-void init_start_dir();              // the current directory, whole
+void init_field_store();  // the store in the current directory (none made: the run goes on)
+void init_start_dir();    // the current directory, whole
 // dir with the separator appended unless it ends in one; none_dir for none.
 void init_desc_dir(const char* dir, char separator, const char* none_dir);
-void init_help_dir();               // the description directory as help directory
+void init_help_dir();  // the description directory as help directory
 
 // The set-up: base window, store, language index (QPT_LANG, else LANG),
 // start directory, description directory (dir with "/" appended, "/desc/"
@@ -50,8 +50,8 @@ class ScreenLife {
 public:
     // What the ends other than the normal one do with the library.
     enum class AtOtherEnds {
-        give_terminal_back,   // the kit's files closed and the terminal given back
-        shut_down,            // the library shut down as well (unless done)
+        give_terminal_back,  // the kit's files closed and the terminal given back
+        shut_down,           // the library shut down as well (unless done)
     };
 
     // The checks: the drive map (a malformed QPT_DRIVES ends the program
@@ -71,7 +71,7 @@ public:
 
 private:
     AtOtherEnds ends_;
-    bool ignored_[2] = {};   // SIGPIPE, SIGXFSZ
+    bool ignored_[2] = {};  // SIGPIPE, SIGXFSZ
 };
 
 }  // namespace scr

@@ -30,7 +30,7 @@ void reset_library() {
     color_state() = ColorState{};
     lang_state() = LangState{};
     lib_settings() = LibSettings{};
-    viewer_state() = ViewerState{};   // its thumbs live only during a call
+    viewer_state() = ViewerState{};  // its thumbs live only during a call
     reset_crit_err_state();
     reset_file_list_state();
     reset_selector_state();

@@ -87,7 +87,8 @@ public:
         // Cut so that, centred, the title stays clear of both counts.
         const int room = g_.width - 2 * (std::max(lines_len, columns_len) + 2);
         std::string title = title_;
-        if (static_cast<int>(title.size()) > std::max(room, 0)) title.resize(static_cast<std::size_t>(std::max(room, 0)));
+        if (static_cast<int>(title.size()) > std::max(room, 0))
+            title.resize(static_cast<std::size_t>(std::max(room, 0)));
         center_in_border(title.c_str(), window);
         kit_cursor_restore(window);
     }
@@ -109,8 +110,14 @@ public:
             case KEY_DOWN: top_ = std::min(last_top, top_ + 1); break;
             case KEY_PGUP: top_ = std::max(0, top_ - (visible_rows() - 1)); break;
             case KEY_PGDN: top_ = std::min(last_top, top_ + (visible_rows() - 1)); break;
-            case KEY_HOME: top_ = 0; left_ = 0; break;
-            case KEY_END: top_ = last_top; left_ = 0; break;
+            case KEY_HOME:
+                top_ = 0;
+                left_ = 0;
+                break;
+            case KEY_END:
+                top_ = last_top;
+                left_ = 0;
+                break;
             case KEY_LEFT: left_ = std::max(0, left_ - 1); break;
             case KEY_RIGHT: left_ = std::min(last_left, left_ + 1); break;
             case KEY_F1: left_ = std::max(0, left_ - side_step); break;
@@ -145,7 +152,8 @@ private:
 
     void set_up_bar(ScrollBar& b, bool wanted, const Geometry& track, const Geometry& frame) {
         kit_window_define(b.track, track.row, track.col, track.height, track.width, kit::ATTR_LDYNI, nullptr);
-        kit_window_define(b.frame, frame.row, frame.col, frame.height, frame.width, kit::ATTR_LDYNI, &KIT_BORDER_SINGLE);
+        kit_window_define(b.frame, frame.row, frame.col, frame.height, frame.width, kit::ATTR_LDYNI,
+                          &KIT_BORDER_SINGLE);
         b.frame.border_attr = kit::ATTR_LBDR;
         if (!wanted) return;
         kit_window_show(b.frame);
@@ -260,7 +268,7 @@ int show_text(const char* file_name, const Opener& open, const char* title, int 
     kit_window_attach_mf(v.window, mf.get());
     int read_ok;
     {
-        ScopedMfReadMode cut(0);   // long lines are cut, not refused
+        ScopedMfReadMode cut(0);  // long lines are cut, not refused
         read_ok = mf_rd_stream(open("r"), mf.get());
     }
     if (!read_ok && _wn_err() == 1) {

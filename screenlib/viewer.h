@@ -15,16 +15,16 @@ constexpr int VIEWER_HORIZONTAL_BAR = 1;
 constexpr int VIEWER_VERTICAL_BAR = 2;
 
 constexpr std::int32_t VIEWER_MAX_LINES = 16382;
-constexpr int VIEWER_MAX_COLUMNS = 32767;    // the kit's widest memory-file row
-constexpr int VIEWER_RESERVE = 500;          // heap kept back while the viewer runs
-constexpr int VIEWER_PAGE_LINES = 58;        // lines a printed page
+constexpr int VIEWER_MAX_COLUMNS = 32767;  // the kit's widest memory-file row
+constexpr int VIEWER_RESERVE = 500;        // heap kept back while the viewer runs
+constexpr int VIEWER_PAGE_LINES = 58;      // lines a printed page
 
 // The viewer window is drawn in kit::ATTR_LTXT with its border in
 // kit::ATTR_LBDR; the scroll bar in kit::ATTR_LDYNI, its thumb in
 // kit::ATTR_LDYNA.
-constexpr int THUMB_CHAR = 177;              // code page 437 medium shade
+constexpr int THUMB_CHAR = 177;  // code page 437 medium shade
 
-constexpr int VIEWER_NO_MEMORY = -2;       // the result code for "out of memory"
+constexpr int VIEWER_NO_MEMORY = -2;  // the result code for "out of memory"
 
 inline constexpr const char* VIEWER_HELP_FILE = "dispfile.hlp";
 inline constexpr const char* MSG_VIEWER_NO_MEMORY = "Out of Memory";
@@ -38,7 +38,7 @@ inline constexpr const char* MSG_NOT_PRINTED = "The file could not be printed";
 struct ScrollBar {
     kit::KitWindow track;
     kit::KitWindow frame;
-    kit::KitWindow* thumb = nullptr;   // made by the call that shows the bar
+    kit::KitWindow* thumb = nullptr;  // made by the call that shows the bar
     bool active = false;
 };
 

@@ -76,14 +76,18 @@ int to_working_list() {
             clear_flag_bit(&n->flags, FLAG_DIR_START);
             header->prev = n->prev;
             header->next = n;
-            if (n->prev) n->prev->next = header;
-            else s.head = header;
+            if (n->prev)
+                n->prev->next = header;
+            else
+                s.head = header;
             n->prev = header;
             r->header = header;
             r->last = n;
             r->prev = s.dir_tail;
-            if (s.dir_tail) s.dir_tail->next = r;
-            else s.dir_head = r;
+            if (s.dir_tail)
+                s.dir_tail->next = r;
+            else
+                s.dir_head = r;
             s.dir_tail = r;
             record = r;
             ++s.directories;
@@ -103,17 +107,21 @@ void to_result_list() {
             n = next;
             continue;
         }
-        file_node* after = next;   // where the walk goes on
+        file_node* after = next;  // where the walk goes on
         if (next && !next->dir_text) {
             next->dir_text = std::move(n->dir_text);
             next->flags = static_cast<uint16_t>((next->flags & ~RUN_COUNT_BITS) | (n->flags & RUN_COUNT_BITS));
             set_flag_bit(&next->flags, FLAG_DIR_START);
             after = next->next;
         }
-        if (n->prev) n->prev->next = next;
-        else s.head = next;
-        if (next) next->prev = n->prev;
-        else s.tail = n->prev;
+        if (n->prev)
+            n->prev->next = next;
+        else
+            s.head = next;
+        if (next)
+            next->prev = n->prev;
+        else
+            s.tail = n->prev;
         delete n;
         n = after;
     }

@@ -81,8 +81,7 @@ int init_meta_definition() {
         f.validate = check;
         return alloc_value_buffer(f.text, max);
     };
-    if (!ascii(M_FORMAT, 1, check_format_code) || !ascii(M_TYPE, FB_MAXCOL, nullptr) ||
-        !ascii(M_REQUIRED, 3, nullptr))
+    if (!ascii(M_FORMAT, 1, check_format_code) || !ascii(M_TYPE, FB_MAXCOL, nullptr) || !ascii(M_REQUIRED, 3, nullptr))
         return 0;
     for (int i : {M_START, M_LENGTH}) {
         fb_field& f = *st.meta_fields[i];
@@ -113,12 +112,10 @@ int init_field_structs(const char* const* strings, fb_record_def& def, int& coun
     // with the meta field being read for a text too long (its maximum length).
     auto fail = [&](const fb_field* field) {
         int r = fb_error(st.fb_last_error, kInit, field, report);
-        st.fb_cur_text = nullptr;   // the strings are the caller's
+        st.fb_cur_text = nullptr;  // the strings are the caller's
         return r;
     };
-    auto fail_part = [&](int part) {
-        return fail(st.fb_last_error == FB_STRLONG ? meta[part].get() : nullptr);
-    };
+    auto fail_part = [&](int part) { return fail(st.fb_last_error == FB_STRLONG ? meta[part].get() : nullptr); };
 
     for (int i = 0; i < n; ++i) {
         fb_field& F = *st.field_pool[m + i];

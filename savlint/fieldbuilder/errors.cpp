@@ -71,6 +71,8 @@ void print_frame() {
 
 }  // namespace
 
+constinit FbState fb_the_state;
+
 void fb_reset_state() { fb_state() = FbState{}; }
 
 std::string format_limits(const fb_field& f) {

@@ -16,8 +16,8 @@
 namespace fb {
 
 // Stated limits.
-constexpr int FB_MAXCOL = 1000;   // longest field text collected
-constexpr int FB_MAXFLDS = 500;   // fields in all definitions together
+constexpr int FB_MAXCOL = 1000;  // longest field text collected
+constexpr int FB_MAXFLDS = 500;  // fields in all definitions together
 
 // Field types (the type code held in each field).
 constexpr int16_t FB_LONG = 1;
@@ -26,12 +26,12 @@ constexpr int16_t FB_CHAR = 3;
 constexpr int16_t FB_DOUBLE = 4;
 constexpr int16_t FB_FLOAT = 5;
 constexpr int16_t FB_ASCII = 6;
-constexpr int16_t FB_ANYTEXT = 7;   // any text, neither converted nor stored
+constexpr int16_t FB_ANYTEXT = 7;  // any text, neither converted nor stored
 
 // Field flags.
 constexpr uint32_t FB_REQ = 0x01;
 constexpr uint32_t FB_LOLIM = 0x02;
-constexpr uint32_t FB_HILIM = 0x04;   // for ASCII: maximum length given
+constexpr uint32_t FB_HILIM = 0x04;  // for ASCII: maximum length given
 constexpr uint32_t FB_DFLT = 0x08;
 constexpr uint32_t FB_VAR = 0x10;
 constexpr uint32_t FB_FIX = 0x20;
@@ -40,10 +40,34 @@ constexpr uint32_t FB_PRESENT = 0x80;
 
 // Error codes (rows of fb_error_table).
 enum : int16_t {
-    FB_NOERR, FB_NOMEM, FB_MOREFLDS, FB_FIXEND, FB_FLDLONG, FB_REQUIRED, FB_BADLONG,
-    FB_BADSHORT, FB_BADCHAR, FB_BADFLOAT, FB_BADDOUBLE, FB_STRLONG, FB_LIMIT, FB_TOOMANY,
-    FB_BADFMT, FB_BADTYPE, FB_BADREQ, FB_LIMCONF, FB_ZEROLEN, FB_DFLTREQ, FB_EOFREC,
-    FB_NOCOMMA, FB_RECLONG, FB_LESSFLDS, FB_AFTERSTR, FB_NLINSTR, FB_TABFIX, FB_READERR,
+    FB_NOERR,
+    FB_NOMEM,
+    FB_MOREFLDS,
+    FB_FIXEND,
+    FB_FLDLONG,
+    FB_REQUIRED,
+    FB_BADLONG,
+    FB_BADSHORT,
+    FB_BADCHAR,
+    FB_BADFLOAT,
+    FB_BADDOUBLE,
+    FB_STRLONG,
+    FB_LIMIT,
+    FB_TOOMANY,
+    FB_BADFMT,
+    FB_BADTYPE,
+    FB_BADREQ,
+    FB_LIMCONF,
+    FB_ZEROLEN,
+    FB_DFLTREQ,
+    FB_EOFREC,
+    FB_NOCOMMA,
+    FB_RECLONG,
+    FB_LESSFLDS,
+    FB_AFTERSTR,
+    FB_NLINSTR,
+    FB_TABFIX,
+    FB_READERR,
     FB_ERROR_COUNT
 };
 
@@ -60,14 +84,14 @@ struct fb_field;
 using FbValidate = int (*)(fb_field&);
 
 struct fb_field {
-    int16_t start_col = 0;   // 1-based, fixed format only
-    int16_t length = 0;      // fixed format only
+    int16_t start_col = 0;  // 1-based, fixed format only
+    int16_t length = 0;     // fixed format only
     uint32_t flags = 0;
     int16_t type = 0;
-    FbNumber low, high, dflt, value;   // types 1 to 5
-    std::string dflt_text;             // ASCII default
-    int16_t max_len = 0;               // ASCII maximum length
-    std::string text;                  // ASCII value
+    FbNumber low, high, dflt, value;  // types 1 to 5
+    std::string dflt_text;            // ASCII default
+    int16_t max_len = 0;              // ASCII maximum length
+    std::string text;                 // ASCII value
     FbValidate validate = nullptr;
 };
 
@@ -80,7 +104,7 @@ struct FbState {
     int16_t fb_print_errors = 1;
     int16_t fb_last_error = FB_NOERR;
     void (*fb_cleanup)() = nullptr;
-    int32_t fb_line_no = 0;     // 32-bit, so long files keep true line numbers
+    int32_t fb_line_no = 0;  // 32-bit, so long files keep true line numbers
     int32_t fb_record_no = 0;
     int16_t fb_field_no = 0;
     const char* fb_cur_text = nullptr;
@@ -93,13 +117,11 @@ struct FbState {
     fb_record_def meta_definition;
 };
 
-// The one way to the builder's state (constant-initialised, so reaching it
-// costs no start-up check).
-inline FbState& fb_state() {
-    static constinit FbState state;
-    return state;
-}
-void fb_reset_state();   // a fresh builder, for tests
+// The builder's state, constant-initialised at namespace scope, so reaching
+// it costs no start-up or guard check; fb_state() is the one way to it.
+extern constinit FbState fb_the_state;
+inline FbState& fb_state() { return fb_the_state; }
+void fb_reset_state();  // a fresh builder, for tests
 
 // --- The builder's interface ----------------------------------------------
 

@@ -80,8 +80,8 @@ int convert_hex_n(const char* text, size_t len, uint32_t& value) {
     for (; p < end && *p != ' '; ++p) {
         int d = hex_digit(*p);
         if (d < 0) return 0;
-        if (acc == 0 && d == 0) continue;   // leading zeros add nothing
-        if (++digits > 8) return 0;         // more than 32 bits
+        if (acc == 0 && d == 0) continue;  // leading zeros add nothing
+        if (++digits > 8) return 0;        // more than 32 bits
         acc = (acc << 4) | static_cast<uint32_t>(d);
     }
     value = acc;
@@ -97,7 +97,7 @@ int convert_long_n(const char* text, size_t len, int32_t& value) {
     if (end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
         uint32_t u;
         if (!convert_hex_n(p, static_cast<size_t>(end - p), u)) return 0;
-        value = static_cast<int32_t>(negative ? 0u - u : u);   // the 32-bit pattern
+        value = static_cast<int32_t>(negative ? 0u - u : u);  // the 32-bit pattern
         return 1;
     }
     if (p == end || !is_digit(*p)) return 0;
@@ -146,7 +146,7 @@ int convert_char(const char* text, uint8_t& value) { return convert_char_n(text,
 int convert_double(const char* text, double& value) {
     if (!floating_form(text, 308)) return 0;
     double v = std::strtod(text, nullptr);
-    if (std::isinf(v)) return 0;   // beyond the type's range
+    if (std::isinf(v)) return 0;  // beyond the type's range
     value = v;
     return 1;
 }
@@ -196,7 +196,8 @@ int check_yes_no(char* text) {
     while (*p == ' ') ++p;
     if (*p != 'Y' && *p != 'N' && *p != 'y' && *p != 'n') return 0;
     if (*p == 'y' || *p == 'n') *p = static_cast<char>(*p - 'a' + 'A');
-    for (++p; *p == ' '; ++p) {}
+    for (++p; *p == ' '; ++p) {
+    }
     return *p == '\0';
 }
 
@@ -298,13 +299,13 @@ bool next_token_in_place(const char*& cursor, const char*& token, size_t& length
         if (*p != '"') return false;
         ++p;
     }
-    const char* kept = p;   // past the last character that is not a blank or tab
+    const char* kept = p;  // past the last character that is not a blank or tab
     for (;;) {
         uint8_t cls;
         while ((cls = kInPlaceClass[static_cast<unsigned char>(*p)]) == TOKEN_PLAIN) kept = ++p;
         if (cls == TOKEN_END) break;
         if (cls == TOKEN_GENERAL) return false;
-        ++p;   // a blank or tab
+        ++p;  // a blank or tab
     }
     token = start;
     length = static_cast<size_t>(kept - start);

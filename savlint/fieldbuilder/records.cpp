@@ -57,14 +57,9 @@ LineEnd scan_line(Scan& s, char* buf, int& p, int16_t& error) {
         }
         char c = buf[i];
         switch (c) {
-        case '\0':
-            p = i;
-            return LineEnd::OPEN;
-        case '\t':
-            buf[i] = ' ';
-            break;
-        case ' ':
-            break;
+        case '\0': p = i; return LineEnd::OPEN;
+        case '\t': buf[i] = ' '; break;
+        case ' ': break;
         case '\n':
             if (s.state == Scan::IN_STRING || s.in_literal) {
                 error = FB_NLINSTR;
@@ -244,11 +239,11 @@ int read_line(char* buffer, int room, std::FILE* f, bool& line_feed) {
         line_feed = n > 0 && buffer[n - 1] == '\n';
         if (line_feed || (eof && n > 0)) ++st.fb_line_no;
         if (!line_feed && !eof) {
-            if (n > 0 && buffer[0] == '*') {   // a comment longer than the room
+            if (n > 0 && buffer[0] == '*') {  // a comment longer than the room
                 skip_counted(f);
                 continue;
             }
-            return 1;   // the room is used up; the rest of the line stays unread
+            return 1;  // the room is used up; the rest of the line stays unread
         }
         if (n == 0) return -1;
         if (buffer[0] == '*' || fb_is_blank(buffer)) {
@@ -351,7 +346,7 @@ long plain_record_end(const char* s, size_t limit) {
         if (s[i] != '"') return -1;
         if (++i == limit) return -1;
         if (s[i] == ';') return static_cast<long>(i);
-        if (s[i] != ',') return -1;   // anything else after a string: the general rules
+        if (s[i] != ',') return -1;  // anything else after a string: the general rules
         ++i;
     }
 }
@@ -444,8 +439,7 @@ int get_input_rec(char* buffer, int maxlen, const fb_record_def& def, std::FILE*
         case LineEnd::ENDED:
             if (!line_feed_read && !feof_unlocked(f)) skip_counted(f);
             return 1;
-        case LineEnd::CONTINUED:
-            continue;
+        case LineEnd::CONTINUED: continue;
         case LineEnd::FAILED:
             if (!line_feed_read && !feof_unlocked(f)) skip_counted(f);
             return fb_error(error, kGetRec, nullptr, report);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <string>
 #include <termios.h>
 #include <thread>
@@ -21,10 +24,10 @@ TEST(Banner, EachProgramsLines) {
               " SAVLINT  -- Version 1.0.074" + std::string(28, ' ') + kStamp +
                   "\n\n       Copyright (C) Vandrel 1990, 1991, 1992.\n" + std::string(30, ' ') +
                   "All rights reserved.\n");
-    EXPECT_EQ(format_banner(kPlotqBanner, "PLOTQ", kStamp),
-              "PLOTQ    -- Version 1.0.091" + std::string(28, ' ') + kStamp +
-                  "\n       Copyright (C) Vandrel 1990, 1991, 1992.\n" + std::string(30, ' ') +
-                  "All rights reserved.\n");
+    EXPECT_EQ(format_banner(kPlotqBanner, "PLOTQ", kStamp), "PLOTQ    -- Version 1.0.091" + std::string(28, ' ') +
+                                                                kStamp +
+                                                                "\n       Copyright (C) Vandrel 1990, 1991, 1992.\n" +
+                                                                std::string(30, ' ') + "All rights reserved.\n");
     EXPECT_EQ(format_banner(kMpickBanner, " MPICK  ", kStamp).substr(0, 55 + 24),
               " MPICK   -- Version 2.1.071" + std::string(28, ' ') + kStamp);
     EXPECT_EQ(format_banner(kQlxxrefBanner, "QLXXREF ", kStamp),
@@ -149,10 +152,14 @@ protected:
 };
 
 TEST_F(TerminalKeys, AKeyEndsTheWaitAndIsTakenWhole) {
-    struct Case { std::string keys; bool take; std::string left; } cases[] = {
+    struct Case {
+        std::string keys;
+        bool take;
+        std::string left;
+    } cases[] = {
         {"k", true, ""},
-        {std::string("\0;", 2), true, ""},   // an extended key (F1): both bytes
-        {"k", false, "k"},                   // left waiting for the program
+        {std::string("\0;", 2), true, ""},  // an extended key (F1): both bytes
+        {"k", false, "k"},                  // left waiting for the program
     };
     for (const auto& c : cases) {
         std::thread typist = type_later(c.keys);
@@ -165,6 +172,31 @@ TEST_F(TerminalKeys, AKeyEndsTheWaitAndIsTakenWhole) {
     }
     // No key: the wait runs out and reports none.
     EXPECT_FALSE(stdin_key_probe(50, true));
+    EXPECT_TRUE(modes_as_before());
+}
+
+// A signal during the wait (a resize, say) does not start the wait over.
+TEST_F(TerminalKeys, SignalsDoNotLengthenTheWait) {
+    struct sigaction quiet {
+    }, before{};
+    quiet.sa_handler = [](int) {};
+    sigemptyset(&quiet.sa_mask);
+    ASSERT_EQ(::sigaction(SIGUSR2, &quiet, &before), 0);
+    const pthread_t waiter = ::pthread_self();
+    std::atomic<bool> stop{false};
+    std::thread signaller([&] {
+        for (int i = 0; i < 40 && !stop; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            ::pthread_kill(waiter, SIGUSR2);
+        }
+    });
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(stdin_key_probe(300, true));
+    auto waited = std::chrono::steady_clock::now() - start;
+    stop = true;
+    signaller.join();
+    ::sigaction(SIGUSR2, &before, nullptr);
+    EXPECT_LT(waited, std::chrono::milliseconds(900));
     EXPECT_TRUE(modes_as_before());
 }
 

@@ -11,7 +11,11 @@ namespace {
 // in any case, nothing longer.
 TEST(Settings, LanguageIndexFromQptLangElseLang) {
     using S = qpt::Settings;
-    struct Case { const char* qpt_lang; const char* lang; S::Language want; };
+    struct Case {
+        const char* qpt_lang;
+        const char* lang;
+        S::Language want;
+    };
     const Case cases[] = {
         {nullptr, nullptr, S::LANGUAGE_US},
         {"no", nullptr, S::LANGUAGE_NO},
@@ -28,8 +32,14 @@ TEST(Settings, LanguageIndexFromQptLangElseLang) {
         {nullptr, "nb_NO.UTF-8", S::LANGUAGE_US},
     };
     for (const Case& c : cases) {
-        if (c.qpt_lang) ::setenv("QPT_LANG", c.qpt_lang, 1); else ::unsetenv("QPT_LANG");
-        if (c.lang) ::setenv("LANG", c.lang, 1); else ::unsetenv("LANG");
+        if (c.qpt_lang)
+            ::setenv("QPT_LANG", c.qpt_lang, 1);
+        else
+            ::unsetenv("QPT_LANG");
+        if (c.lang)
+            ::setenv("LANG", c.lang, 1);
+        else
+            ::unsetenv("LANG");
         qpt::reload_settings();
         EXPECT_EQ(qpt::settings().language_index(), c.want)
             << "QPT_LANG=" << (c.qpt_lang ? c.qpt_lang : "(unset)") << " LANG=" << (c.lang ? c.lang : "(unset)");

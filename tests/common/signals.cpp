@@ -26,23 +26,23 @@ TEST(Signals, RemovalPutsBackOnlyWhatIsStillOwned) {
     ASSERT_EQ(qpt::install_handler(sig, first), 0);
     ASSERT_EQ(qpt::install_handler(sig, second), 0);
     EXPECT_EQ(now(sig), &second);
-    EXPECT_EQ(qpt::remove_handler(sig, second), 0);   // in order
+    EXPECT_EQ(qpt::remove_handler(sig, second), 0);  // in order
     EXPECT_EQ(now(sig), &first);
     EXPECT_EQ(qpt::remove_handler(sig, first), 0);
     EXPECT_TRUE(qpt::signal_is_default(sig));
 
     ASSERT_EQ(qpt::install_handler(sig, first), 0);
     ASSERT_EQ(qpt::install_handler(sig, second), 0);
-    EXPECT_EQ(qpt::remove_handler(sig, first), 0);    // out of order: the later one stays
+    EXPECT_EQ(qpt::remove_handler(sig, first), 0);  // out of order: the later one stays
     EXPECT_EQ(now(sig), &second);
-    EXPECT_EQ(qpt::remove_handler(sig, second), 0);   // and puts back what the first replaced
+    EXPECT_EQ(qpt::remove_handler(sig, second), 0);  // and puts back what the first replaced
     EXPECT_TRUE(qpt::signal_is_default(sig));
 
     ASSERT_EQ(qpt::install_handler(sig, first), 0);
     std::signal(sig, outside);
-    EXPECT_EQ(qpt::remove_handler(sig, first), 0);    // not ours any more: left alone
+    EXPECT_EQ(qpt::remove_handler(sig, first), 0);  // not ours any more: left alone
     EXPECT_EQ(now(sig), &outside);
-    EXPECT_EQ(qpt::remove_handler(sig, first), -1);   // never installed now
+    EXPECT_EQ(qpt::remove_handler(sig, first), -1);  // never installed now
     std::signal(sig, SIG_DFL);
 }
 
@@ -50,18 +50,19 @@ TEST(Signals, RemovalPutsBackOnlyWhatIsStillOwned) {
 // program has its own; SIGPIPE and SIGXFSZ are ignored; the stop, continue
 // and ignored-by-default signals are left alone; removal puts all back.
 TEST(Signals, EndSignalsHandledCoversEveryEndingSignal) {
-    ASSERT_EQ(qpt::install_handler(SIGINT, first), 0);   // a program's own trap
+    ASSERT_EQ(qpt::install_handler(SIGINT, first), 0);  // a program's own trap
     {
         qpt::EndSignalsHandled ending(second);
-        for (int sig : {SIGHUP, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGXCPU, SIGSYS, SIGRTMIN,
-                        SIGRTMAX})
+        for (int sig :
+             {SIGHUP, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGXCPU, SIGSYS, SIGRTMIN, SIGRTMAX})
             EXPECT_EQ(now(sig), &second) << sig;
         EXPECT_EQ(now(SIGPIPE), SIG_IGN);
         EXPECT_EQ(now(SIGXFSZ), SIG_IGN);
         EXPECT_EQ(now(SIGINT), &first);
         for (int sig : {SIGTSTP, SIGCONT, SIGCHLD, SIGWINCH, SIGURG}) EXPECT_TRUE(qpt::signal_is_default(sig)) << sig;
     }
-    for (int sig : {SIGHUP, SIGTERM, SIGUSR1, SIGPIPE, SIGXFSZ, SIGRTMIN}) EXPECT_TRUE(qpt::signal_is_default(sig)) << sig;
+    for (int sig : {SIGHUP, SIGTERM, SIGUSR1, SIGPIPE, SIGXFSZ, SIGRTMIN})
+        EXPECT_TRUE(qpt::signal_is_default(sig)) << sig;
     EXPECT_EQ(now(SIGINT), &first);
     EXPECT_EQ(qpt::remove_handler(SIGINT, first), 0);
 }

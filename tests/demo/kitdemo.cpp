@@ -69,7 +69,7 @@ TEST(Kit, DemoOnTheHeadlessBackend) {
     ASSERT_EQ(last.size(), 50u);
     EXPECT_ROW(last[13], std::string(10, ' ') + "║  You answered N" + std::string(42, ' ') + "║");
     EXPECT_EQ(last[24], "Esc End the demo  Y Was yes  N Was no" + std::string(43, ' '));
-    EXPECT_EQ(last[25 + 24].substr(0, 14), "1C 1C 1C 1C 1F");   // key and the cell after it
+    EXPECT_EQ(last[25 + 24].substr(0, 14), "1C 1C 1C 1C 1F");  // key and the cell after it
     EXPECT_EQ(log.find("== screen 6"), std::string::npos);
 }
 
@@ -77,12 +77,11 @@ TEST(Kit, ScriptRunningOutEndsTheDemoWith99) {
     testutil::TempDir tmp;
     testutil::write_file(tmp / "keys", "\"x\" \"q\"");
     testutil::RunOptions opt;
-    opt.env = {{"QPT_BACKEND", "headless"}, {"QPT_KEYS", tmp / "keys"},
-               {"QPT_SCREEN_LOG", tmp / "screens"}};
+    opt.env = {{"QPT_BACKEND", "headless"}, {"QPT_KEYS", tmp / "keys"}, {"QPT_SCREEN_LOG", tmp / "screens"}};
     auto r = testutil::run({std::string(QPT_BIN_DIR) + "/kitdemo"}, opt);
     EXPECT_EQ(r.exit_code, 99);
     std::string log = testutil::read_file(tmp / "screens");
-    EXPECT_NE(log.find("== screen 3 "), std::string::npos);   // the last wait is logged
+    EXPECT_NE(log.find("== screen 3 "), std::string::npos);  // the last wait is logged
 }
 
 TEST(Kit, NoTerminalAndNoSettingSaysSoAndEnds) {

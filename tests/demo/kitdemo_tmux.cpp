@@ -23,11 +23,11 @@ TEST(KitdemoTmux, DrawsResizesAsksAndEnds) {
     if (Tmux::missing()) GTEST_SKIP() << "tmux is not installed";
     testutil::TempDir t;
     Tmux tm(t / "tmux.sock");
-    ASSERT_EQ(tm.start_watched("demo", t.path(),
-                               {"env", "-u", "NO_COLOR", "QPT_BACKEND=terminal", "QPT_DRIVES=D=" + kSettings, kDemo,
-                                "D:\\"})
-                  .exit_code,
-              0);
+    ASSERT_EQ(
+        tm.start_watched("demo", t.path(),
+                         {"env", "-u", "NO_COLOR", "QPT_BACKEND=terminal", "QPT_DRIVES=D=" + kSettings, kDemo, "D:\\"})
+            .exit_code,
+        0);
     std::string seen;
     ASSERT_TRUE(tm.wait_for("Kit demo", seen)) << seen;
     ASSERT_TRUE(tm.wait_for("Press Esc for the question", seen)) << seen;
@@ -147,8 +147,8 @@ TEST_P(KitdemoSignal, OnTheScreenEndsAsTheSignalWould) {
     if (Tmux::missing()) GTEST_SKIP() << "tmux is not installed";
     testutil::TempDir t;
     const auto how = GetParam();
-    auto out = testutil::end_by_signal(t.path(), {"env", "QPT_BACKEND=terminal", kDemo}, "Press Esc for the question",
-                                       how);
+    auto out =
+        testutil::end_by_signal(t.path(), {"env", "QPT_BACKEND=terminal", kDemo}, "Press Esc for the question", how);
     ASSERT_TRUE(out.ready) << out.pane;
     ASSERT_TRUE(out.ended) << out.pane;
     EXPECT_EQ(out.status, 128 + how.signal) << out.pane;

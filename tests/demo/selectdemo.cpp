@@ -27,7 +27,6 @@ struct DemoRun {
     const snapshot::Screen& last() const { return log.screens.back(); }
 };
 
-
 // A row of the screen from a column, the box-drawing characters counted as
 // one column each.
 std::string cols(const snapshot::Screen& s, int row, int col, int len) {
@@ -37,9 +36,12 @@ std::string cols(const snapshot::Screen& s, int row, int col, int len) {
     for (size_t i = 0; i < t.size();) {
         size_t n = 1;
         unsigned char b = static_cast<unsigned char>(t[i]);
-        if (b >= 0xF0) n = 4;
-        else if (b >= 0xE0) n = 3;
-        else if (b >= 0xC0) n = 2;
+        if (b >= 0xF0)
+            n = 4;
+        else if (b >= 0xE0)
+            n = 3;
+        else if (b >= 0xC0)
+            n = 2;
         if (c >= col && c < col + len) out += t.substr(i, n);
         ++c;
         i += n;
@@ -100,8 +102,9 @@ protected:
     }
     // The pick as the print queue calls it, from the path.
     DemoRun pick(const std::string& keys, const std::string& path = "D:\\P", const std::string& ext = "DBF",
-             const std::string& max = "-1", const std::string& flags = "0", std::vector<std::string> more = {}) {
-        std::vector<std::string> args = {"pick", path, ext, "Select files to be plotted", "0", "8", "0", "3", max, flags};
+                 const std::string& max = "-1", const std::string& flags = "0", std::vector<std::string> more = {}) {
+        std::vector<std::string> args = {"pick", path, ext,  "Select files to be plotted", "0", "8", "0",
+                                         "3",    max,  flags};
         args.insert(args.end(), more.begin(), more.end());
         return demo(keys, args);
     }
@@ -115,14 +118,18 @@ protected:
     }
     TempDir tmp;
     std::string cwd;
-    std::vector<std::string> run_as;   // a prefix of the program's argument vector
+    std::vector<std::string> run_as;  // a prefix of the program's argument vector
 };
 
 // ---------------------------------------------------------------- get_pf_lst
 
 TEST_F(Selector, ListsWithoutDialogue) {
     files({"P/L1/B.DBF", "P/L1/A.DBF", "P/L1/N.TXT", "P/L2/X.DBF", "P/M/Y.DBF", "P/L3/Z.TXT", "R.DBF"});
-    struct Case { const char* path; const char* pattern; const char* out; } cases[] = {
+    struct Case {
+        const char* path;
+        const char* pattern;
+        const char* out;
+    } cases[] = {
         {"D:\\P\\L*", "*.DBF", "result 0\nlist\nD:\\P\\L1|A.DBF|2002\n|B.DBF|0000\nD:\\P\\L2|X.DBF|2001\n"},
         {"d:\\p\\l1", "-", "result 0\nlist\nD:\\P\\L1|A.DBF|2003\n|B.DBF|0000\n|N.TXT|0000\n"},
         {"D:", "*.DBF", "result 0\nlist\nD:|R.DBF|2001\n"},
@@ -144,7 +151,8 @@ TEST_F(Selector, GetPfLstLeavesOutTooLongPaths) {
     std::string deep = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/GG";
     files({deep + "/LONGNAME/X.DBF", deep + "/S/Y.DBF"});
     DemoRun r = demo("", {"get", "D:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GG\\*", "*.DBF"});
-    EXPECT_EQ(r.out, "result -1\nlist\nD:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GG\\S|Y.DBF|2001\n");
+    EXPECT_EQ(r.out,
+              "result -1\nlist\nD:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GG\\S|Y.DBF|2001\n");
 }
 
 // A directory that cannot be read is no empty one: the quiet list leaves it
@@ -183,14 +191,22 @@ TEST_F(Selector, UnreadableDirectoriesAreSaid) {
 }
 
 TEST_F(Selector, BadArgumentsAreFatal) {
-    files({"X.TXT"});   // for a starting list that is not null
-    struct Case { std::vector<std::string> args; const char* first; const char* message; } cases[] = {
-        {{"get", ".", "ABCDEFGHI.DBF"}, "Passed Path = ||ABCDEFGHI.DBF||", "Passed filename pattern too long in get_pf_lst()."},
+    files({"X.TXT"});  // for a starting list that is not null
+    struct Case {
+        std::vector<std::string> args;
+        const char* first;
+        const char* message;
+    } cases[] = {
+        {{"get", ".", "ABCDEFGHI.DBF"},
+         "Passed Path = ||ABCDEFGHI.DBF||",
+         "Passed filename pattern too long in get_pf_lst()."},
         {{"get", std::string(65, 'A'), "*.*"}, nullptr, "Passed Path too long in get_pf_lst()."},
         {{"get", "D:\\A\\\\B", "*.*"}, nullptr, "Invalid Path In get_pf_lst()."},
         {{"get", ".", "A.B.C"}, nullptr, "Invalid File Pattern In get_pf_lst()."},
         {{"--start", ".", "*.*", "get", ".", "*.*"}, nullptr, "Passed List Not NULL In get_pf_lst()."},
-        {{"pick", ".", "D.F", "T", "0", "8", "0", "3", "-1", "0"}, nullptr, "Invalid Extension Passed In scr_get_pf_lst!"},
+        {{"pick", ".", "D.F", "T", "0", "8", "0", "3", "-1", "0"},
+         nullptr,
+         "Invalid Extension Passed In scr_get_pf_lst!"},
     };
     for (const auto& c : cases) {
         DemoRun r = demo("Esc Esc", c.args);
@@ -217,7 +233,8 @@ TEST_F(Selector, ListPageLayoutAndBorder) {
     EXPECT_EQ(cols(s, 8, 2, 76), " A.DBF          B.DBF          C.DBF" + std::string(40, ' '));
     // The border: counts at its ends, the title centred (26 characters of
     // the 78-wide window start at its column 26).
-    EXPECT_EQ(cols(s, 6, 1, 78), "┌──1 directories" + std::string() + dashes(10) + "Select files to be plotted" + dashes(17) + "3 files─┐");
+    EXPECT_EQ(cols(s, 6, 1, 78), "┌──1 directories" + std::string() + dashes(10) + "Select files to be plotted" +
+                                     dashes(17) + "3 files─┐");
     EXPECT_EQ(cols(s, 6, 1 + 26, 26), "Select files to be plotted");
     // Attributes: the directory bar 43 over 73 columns, the cursor 47.
     EXPECT_EQ(s.attr[7][3], 0x03);
@@ -262,14 +279,14 @@ TEST_F(Selector, PagingOnSixteenAndFortyRows) {
     r = pick("\"D:\\P\" F10 PgDn PgDn PgUp Home End Esc");
     n = r.log.screens.size();
     auto top = [&](size_t from_end) { return first_item(r.log.screens[n - from_end], 0); };
-    EXPECT_EQ(top(6), "D:\\P");      // rows 1 to 16
-    EXPECT_EQ(top(5), "F070.DBF");    // rows 16 to 31
-    EXPECT_EQ(top(4), "F115.DBF");    // rows 31 to 40 are not full: 25 to 40
+    EXPECT_EQ(top(6), "D:\\P");     // rows 1 to 16
+    EXPECT_EQ(top(5), "F070.DBF");  // rows 16 to 31
+    EXPECT_EQ(top(4), "F115.DBF");  // rows 31 to 40 are not full: 25 to 40
     EXPECT_EQ(first_item(r.log.screens[n - 4], 15), "F190.DBF");
-    EXPECT_EQ(top(3), "F040.DBF");    // rows 10 to 25
-    EXPECT_EQ(top(2), "D:\\P");      // Home
-    EXPECT_EQ(top(1), "F115.DBF");    // End
-    EXPECT_EQ(list_cursor(r.log.screens[n - 1]), Cursor(0, 0));   // the first file of the last page
+    EXPECT_EQ(top(3), "F040.DBF");                               // rows 10 to 25
+    EXPECT_EQ(top(2), "D:\\P");                                  // Home
+    EXPECT_EQ(top(1), "F115.DBF");                               // End
+    EXPECT_EQ(list_cursor(r.log.screens[n - 1]), Cursor(0, 0));  // the first file of the last page
     EXPECT_EQ(list_cursor(r.log.screens[n - 6]), Cursor(1, 0));
 }
 
@@ -296,11 +313,14 @@ TEST_F(Selector, ADirectoryOfManyFiles) {
 // follows it after one blank, in the row's colour.
 TEST_F(Selector, DirectoryCountNeverCoversItsPath) {
     const std::string deep = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/";
-    struct Case { std::string last; std::string row; };
+    struct Case {
+        std::string last;
+        std::string row;
+    };
     const Case cases[] = {
-        {"GGGGG", "GGGGG 1000 files  "},     // 62 characters: the count in its column
-        {"GGGGGG", "GGGGGG 1000 files "},    // 63
-        {"GGGGGGG", "GGGGGGG 1000 files"},   // 64
+        {"GGGGG", "GGGGG 1000 files  "},    // 62 characters: the count in its column
+        {"GGGGGG", "GGGGGG 1000 files "},   // 63
+        {"GGGGGGG", "GGGGGGG 1000 files"},  // 64
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.last);
@@ -311,7 +331,8 @@ TEST_F(Selector, DirectoryCountNeverCoversItsPath) {
             testutil::write_file(tmp / ("d/" + dir + "/" + name), "");
         }
         std::string dos = "D:\\" + dir;
-        for (char& ch : dos) if (ch == '/') ch = '\\';
+        for (char& ch : dos)
+            if (ch == '/') ch = '\\';
         ASSERT_EQ(dos.size(), 57 + c.last.size());
         DemoRun r = pick("F10 Esc", dos);
         ASSERT_EQ(r.code, 0) << r.err;
@@ -340,9 +361,16 @@ TEST_F(Selector, UpAndDownAcrossDirectories) {
     size_t n = r.log.screens.size();
     std::vector<Cursor> seen;
     for (size_t k = n - 10; k < n; ++k) seen.push_back(list_cursor(r.log.screens[k]));
-    EXPECT_EQ(seen, (std::vector<Cursor>{{1, 0}, {2, 0}, {4, 0}, {4, 1}, {4, 2},
-                                         {2, 1},      // the last file of the shorter row above
-                                         {1, 1}, {2, 1}, {4, 1}, {4, 0}}));
+    EXPECT_EQ(seen, (std::vector<Cursor>{{1, 0},
+                                         {2, 0},
+                                         {4, 0},
+                                         {4, 1},
+                                         {4, 2},
+                                         {2, 1},  // the last file of the shorter row above
+                                         {1, 1},
+                                         {2, 1},
+                                         {4, 1},
+                                         {4, 0}}));
 }
 
 TEST_F(Selector, ScrollingKeepsTheCursorOnFiles) {
@@ -382,9 +410,9 @@ TEST_F(Selector, MarkingAndItsMessages) {
     EXPECT_EQ(r.out, "result -68\nlist\nD:\\P|A.DBF|A002\n|B.DBF|8000\n");
     EXPECT_EQ(screens_showing(r, "File with Invalid Extension to Select/Deselect"), 1);
     size_t n = r.log.screens.size();
-    EXPECT_EQ(r.log.screens[n - 5].at(24, 0, 10), "Alt-H Help");   // the key after it redrew the line
+    EXPECT_EQ(r.log.screens[n - 5].at(24, 0, 10), "Alt-H Help");  // the key after it redrew the line
     EXPECT_EQ(list_cursor(r.log.screens[n - 5]), Cursor(1, 1));
-    EXPECT_EQ(list_cursor(r.log.screens[n - 1]), Cursor(1, 0));   // Ctrl-Enter in the last row
+    EXPECT_EQ(list_cursor(r.log.screens[n - 1]), Cursor(1, 0));  // Ctrl-Enter in the last row
 
     // F10 with nothing selected asks; N goes on, Y leaves with no list.
     r = pick("\"D:\\P\" F10 F10 \"n\" F10 \"y\"");
@@ -442,7 +470,7 @@ TEST_F(Selector, SavlintOpensOnScreenOneWithAnEmptyList) {
     EXPECT_EQ(r.out, "get_pf_lst 0\nlisted\nresult 27\nlist\n");
     const snapshot::Screen& s = r.last();
     EXPECT_EQ(cols(s, 0, 22, 36), "FILE SELECTION: LOAD OR REMOVE FILES");
-    EXPECT_EQ(cols(s, 2, 12, 4), ".   ");   // the path as given
+    EXPECT_EQ(cols(s, 2, 12, 4), ".   ");  // the path as given
     EXPECT_EQ(cols(s, 3, 12, 5), "*.SLV");
     EXPECT_EQ(cols(s, 3, 42, 1), "D");
     EXPECT_EQ(cols(s, 6, 28, 23), "Global Save/Load/Verify");
@@ -481,8 +509,8 @@ TEST_F(Selector, LoadsAndTheirMerges) {
 TEST_F(Selector, LoadAfterAFailedLoadOpensAtItsDirectory) {
     generated("BIG", 16 * 5);
     files({"Q/X.DBF"});
-    for (const char* keys : {"\"D:\\BIG\" F10 F1 \"D:\\Q\" F10 Esc",
-                             "\"D:\\BIG\" F10 F1 \"D:\\NONE\" F10 Esc \"D:\\Q\" F10 Esc"}) {
+    for (const char* keys :
+         {"\"D:\\BIG\" F10 F1 \"D:\\Q\" F10 Esc", "\"D:\\BIG\" F10 F1 \"D:\\NONE\" F10 Esc \"D:\\Q\" F10 Esc"}) {
         DemoRun r = pick(keys);
         ASSERT_EQ(r.code, 0) << r.err;
         const snapshot::Screen& s = r.last();
@@ -494,14 +522,18 @@ TEST_F(Selector, LoadAfterAFailedLoadOpensAtItsDirectory) {
 
 TEST_F(Selector, EntryChecksAndActionMessages) {
     files({"P/A.DBF", "P/B.TXT"});
-    struct Case { const char* keys; const char* message; } cases[] = {
+    struct Case {
+        const char* keys;
+        const char* message;
+    } cases[] = {
         {"\"D:\\P\\\\X\" F10 Esc Esc", "Invalid Path!"},
         {"\"D:\\P\" Tab \"*.ABCD\" F10 Esc Esc", "Invalid Pattern!"},
         {"\"D:\\P\" Tab Tab \"S\" F10 Esc Esc", "Invalid Selection!"},
         {"\"D:\\P\" Tab Tab \"R\" F10 Esc Esc", "Cannot Remove From Empty List"},
         {"\"D:\\P\" Tab \"*.SLV\" F10 Esc Esc", "No files matching Path/Pattern."},
         {"\"D:\\NONE\" F10 Esc Esc", "No files matching Path/Pattern."},
-        {"\"D:\\P\" F10 F2 Tab \"*.TXT\" F10 Esc Esc Esc", "Invalid Pattern!  Extension Does Not Match Default"},   // cut at 50
+        {"\"D:\\P\" F10 F2 Tab \"*.TXT\" F10 Esc Esc Esc",
+         "Invalid Pattern!  Extension Does Not Match Default"},  // cut at 50
         {"\"D:\\P\" F10 F2 Tab Tab \"R\" F10 Esc Esc Esc", "Invalid Selection!"},
         {"\"D:\\P\" F10 F2 \"D:\\Q\" F10 Esc Esc Esc", "No files matching Path/Pattern."},
     };
@@ -571,7 +603,7 @@ TEST_F(Selector, ResumeAfterLoads) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out,
               "result 25\nworking\nD:\\P|P|2003\n|A.DBF|0000\n|B.DBF|0000\n|C.DBF|0000\n"
-              "removed X.DBF 0\nremoved P 0\n"   // a directory header is no listed file
+              "removed X.DBF 0\nremoved P 0\n"  // a directory header is no listed file
               "result 25\nworking\nD:\\P|P|6003\n|A.DBF|4000\n|B.DBF|4000\n|C.DBF|4000\nD:\\Q|Q|2001\n|X.DBF|0000\n"
               "removed X.DBF 1\nremoved P 0\n"
               "result -68\nlist\nD:\\P|A.DBF|E001\n");
@@ -617,20 +649,22 @@ TEST_F(Selector, OutOfMemory) {
     files({"P/A.DBF", "P/B.DBF"});
     DemoRun r = demo("", {"--fail-alloc", "2", "get", "D:\\P", "*.DBF"});
     EXPECT_EQ(r.out, "result -2\nlist\n");
-    for (const char* n : {"0", "1", "3"}) {   // the directory, a file, the directory record
+    for (const char* n : {"0", "1", "3"}) {  // the directory, a file, the directory record
         r = demo("F10", {"--fail-alloc", n, "pick", "D:\\P", "DBF", "-", "0", "8", "0", "3", "-1", "0"});
         EXPECT_EQ(r.code, 0) << n << r.err;
         EXPECT_EQ(r.out, "result -2\nlist\n") << n;
     }
     // Turning a starting list into the working list.
-    r = demo("", {"--fail-alloc", "0", "--start", "D:\\P", "*.DBF", "pick", "D:\\P", "DBF", "-", "0", "8", "0", "3", "-1", "0"});
+    r = demo("", {"--fail-alloc", "0", "--start", "D:\\P", "*.DBF", "pick", "D:\\P", "DBF", "-", "0", "8", "0", "3",
+                  "-1", "0"});
     EXPECT_EQ(r.out, "start 0\nresult -2\nlist\n");
 }
 
 TEST_F(Selector, ScreenWithTooFewFields) {
-    testutil::write_file(tmp / "c/QPT2/I_SCR999.DSC",
-                         "H,1,1,\"ONE\",1,0,0,6,80\nF,2,12,64,4,\"\",,,,0,0\nF,3,12,13,4,\"\",,,,0,0\nF,3,42,1,4,\"\",,,,0,0\n"
-                         "H,2,1,\"TWO\",1,0,0,6,80\nF,2,12,64,4,\"\",,,,0,0\nF,3,12,13,4,\"\",,,,0,0\n");
+    testutil::write_file(
+        tmp / "c/QPT2/I_SCR999.DSC",
+        "H,1,1,\"ONE\",1,0,0,6,80\nF,2,12,64,4,\"\",,,,0,0\nF,3,12,13,4,\"\",,,,0,0\nF,3,42,1,4,\"\",,,,0,0\n"
+        "H,2,1,\"TWO\",1,0,0,6,80\nF,2,12,64,4,\"\",,,,0,0\nF,3,12,13,4,\"\",,,,0,0\n");
     files({"P/A.DBF"});
     DemoRun r = demo("Esc", {"pick", "D:\\P", "DBF", "-", "0", "8", "0", "3", "-1", "0"},
                      {{"QPT_DRIVES", "C=" + tmp / "c" + ";D=" + tmp / "d"}});
@@ -643,7 +677,11 @@ TEST_F(Selector, ScreenWithTooFewFields) {
 
 TEST_F(Selector, DiskErrorPromptAnswers) {
     files({"P/A.DBF"});
-    struct Case { const char* inject; const char* keys; const char* out; } cases[] = {
+    struct Case {
+        const char* inject;
+        const char* keys;
+        const char* out;
+    } cases[] = {
         {"D,2,7,1", "F10 \"r\" Esc", "result 27\nlist\n"},      // the next read succeeds
         {"D,2,7,1", "F10 \"a\" Esc Esc", "result 27\nlist\n"},  // nothing found
         {"D,2,7,1", "F10 \"I\" Esc Esc", "result 27\nlist\n"},

@@ -22,12 +22,13 @@ using testutil::wait_for_file_text;
 testutil::RunResult start_pick(Tmux& tm, const testutil::TempDir& t, const std::string& inject) {
     testutil::write_file(t / "d/P/A.DBF", "");
     testutil::write_file(t / "d/P/B.DBF", "");
-    std::string script = "stty -g > ../modes.before; \"$@\" > ../out; echo \"exit $?\" >> ../out; "
-                         "stty -g > ../modes.after; sleep 60";
+    std::string script =
+        "stty -g > ../modes.before; \"$@\" > ../out; echo \"exit $?\" >> ../out; "
+        "stty -g > ../modes.after; sleep 60";
     return tm.start("demo", 80, 25, t / "d",
                     {"/bin/sh", "-c", script, "sh", "env", "QPT_BACKEND=terminal", "QPT_DRIVES=D=" + t / "d",
-                     "QPT_INJECT_DISK_ERROR=" + inject, std::string(QPT_BIN_DIR) + "/selectdemo", "pick", "D:\\P", "DBF",
-                     "Select files to be plotted", "0", "8", "0", "3", "-1", "0"});
+                     "QPT_INJECT_DISK_ERROR=" + inject, std::string(QPT_BIN_DIR) + "/selectdemo", "pick", "D:\\P",
+                     "DBF", "Select files to be plotted", "0", "8", "0", "3", "-1", "0"});
 }
 
 TEST(SelectorSmoke, LoadMarkAndLeave) {

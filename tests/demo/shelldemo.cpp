@@ -26,9 +26,23 @@ bool tmux_missing() { return Tmux::missing(); }
 testutil::RunResult start_demo(Tmux& tm, const testutil::TempDir& t, std::vector<std::string> extra) {
     testutil::write_file(t / "shell", "#!/bin/sh\nexec /bin/sh +m\n");
     ::chmod((t / "shell").c_str(), 0755);
-    std::vector<std::string> args = {"new-session", "-d", "-s", "demo", "-x", "80", "-y", "25", "-c", t.path(),
-                                     "/bin/sh", "-c", "stty -g > modes.before; exec \"$@\"", "sh",
-                                     "env", "QPT_SHELL=" + t / "shell", "QPT_BACKEND=terminal"};
+    std::vector<std::string> args = {"new-session",
+                                     "-d",
+                                     "-s",
+                                     "demo",
+                                     "-x",
+                                     "80",
+                                     "-y",
+                                     "25",
+                                     "-c",
+                                     t.path(),
+                                     "/bin/sh",
+                                     "-c",
+                                     "stty -g > modes.before; exec \"$@\"",
+                                     "sh",
+                                     "env",
+                                     "QPT_SHELL=" + t / "shell",
+                                     "QPT_BACKEND=terminal"};
     args.insert(args.end(), extra.begin(), extra.end());
     return tm.tmux(args);
 }
@@ -42,8 +56,8 @@ TEST(ShellSmoke, ShellStartsAndReturnsInATerminal) {
     ASSERT_EQ(started.exit_code, 0) << started.err;
 
     std::string seen;
-    ASSERT_TRUE(tm.wait_for("SHELL DEMO", seen)) << seen;
-    EXPECT_NE(seen.find("Alt-X: DOS shell"), std::string::npos) << seen;
+    // The title and the key line below it: the whole window is drawn.
+    ASSERT_TRUE(tm.wait_for_lines({"SHELL DEMO", "Alt-X: DOS shell"}, seen)) << seen;
 
     tm.keys({"M-x"});
     ASSERT_TRUE(tm.wait_for("DOS Shell " + t.path() + ">", seen)) << seen;
@@ -61,8 +75,7 @@ TEST(ShellSmoke, ShellStartsAndReturnsInATerminal) {
 
     tm.keys({"exit", "Enter"});
     ASSERT_TRUE(wait_for_file_text(marks, "back from the shell")) << tm.pane();
-    ASSERT_TRUE(tm.wait_for("Alt-X: DOS shell", seen)) << seen;
-    EXPECT_NE(seen.find("SHELL DEMO"), std::string::npos) << seen;
+    ASSERT_TRUE(tm.wait_for_lines({"SHELL DEMO", "Alt-X: DOS shell"}, seen)) << seen;
     EXPECT_EQ(seen.find("hi-from-the-shell"), std::string::npos) << "the window is repainted\n" << seen;
 
     tm.keys({"Escape"});

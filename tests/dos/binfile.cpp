@@ -19,12 +19,12 @@ TEST(BinaryFile, WritesReadsAndAppendsAtOffsets) {
     dos::BinaryFile f = dos::BinaryFile::create(tmp / "W.DAT");
     ASSERT_TRUE(f.is_open());
     EXPECT_EQ(f.size(), 0);
-    ASSERT_TRUE(f.write_at(2, "ab", 2));            // a hole of zero bytes before it
+    ASSERT_TRUE(f.write_at(2, "ab", 2));  // a hole of zero bytes before it
     EXPECT_EQ(f.append("cd", 2), 4);
     ASSERT_TRUE(f.write_at(0, "X", 1));
     EXPECT_EQ(f.size(), 6);
     char buf[8] = {};
-    EXPECT_EQ(f.read_at(0, buf, sizeof buf), 6);     // short only at the end
+    EXPECT_EQ(f.read_at(0, buf, sizeof buf), 6);  // short only at the end
     EXPECT_EQ(std::string(buf, 6), std::string("X\0abcd", 6));
     EXPECT_EQ(f.read_at(6, buf, 4), 0);
     ASSERT_TRUE(f.close());

@@ -88,10 +88,13 @@ protected:
 };
 
 TEST_F(DiskErrors, HostConditionsAsDiskErrors) {
-    struct Case { int err; int code; int action; } cases[] = {
-        {EIO, 11, 1},        {ENOMEDIUM, 2, 7}, {ENXIO, 1, 7},      {ENODEV, 1, 7},
-        {EMEDIUMTYPE, 7, 7}, {ESTALE, 12, 2},   {ETIMEDOUT, 12, 2}, {ENOTCONN, 12, 2},
-        {EHOSTDOWN, 12, 2},
+    struct Case {
+        int err;
+        int code;
+        int action;
+    } cases[] = {
+        {EIO, 11, 1},    {ENOMEDIUM, 2, 7},  {ENXIO, 1, 7},     {ENODEV, 1, 7},     {EMEDIUMTYPE, 7, 7},
+        {ESTALE, 12, 2}, {ETIMEDOUT, 12, 2}, {ENOTCONN, 12, 2}, {EHOSTDOWN, 12, 2},
     };
     dos::set_crit_vector(recording_handler);
     for (const auto& c : cases) {
@@ -100,7 +103,7 @@ TEST_F(DiskErrors, HostConditionsAsDiskErrors) {
         fail_host(c.err, 1);
         EXPECT_EQ(search("D:\\*.DBF"), "-1");
         ASSERT_EQ(rec.calls.size(), 1u);
-        EXPECT_EQ(rec.calls[0].word, 0x3800 | 3);   // read, disk, all answers; drive D
+        EXPECT_EQ(rec.calls[0].word, 0x3800 | 3);  // read, disk, all answers; drive D
         EXPECT_EQ(rec.calls[0].code, c.code);
         EXPECT_EQ(rec.calls[0].action, c.action);
         EXPECT_EQ(dos::get_extended_error().error, 19 + c.code);
@@ -212,10 +215,10 @@ TEST_F(DiskErrors, InjectionCountsSkipsAndFindNext) {
     rec.answers = {dos::CE_ANSWER_RETRY, dos::CE_ANSWER_FAIL};
     EXPECT_EQ(dos::find_next(s, e), -1);
     ASSERT_EQ(rec.calls.size(), 2u);
-    EXPECT_EQ(rec.calls[0].word, 0xB900 | 3);   // all answers, a write, not a disk
+    EXPECT_EQ(rec.calls[0].word, 0xB900 | 3);  // all answers, a write, not a disk
     EXPECT_EQ(rec.calls[0].code, 11);
     EXPECT_EQ(rec.calls[0].action, 1);
-    EXPECT_EQ(dos::find_next(s, e), -1);   // the count is used up: the real end
+    EXPECT_EQ(dos::find_next(s, e), -1);  // the count is used up: the real end
     EXPECT_EQ(rec.calls.size(), 2u);
 
     // Ignore at a find next goes on with what was read.
@@ -235,7 +238,10 @@ TEST_F(DiskErrors, InjectionCountsSkipsAndFindNext) {
 }
 
 TEST_F(DiskErrors, InjectionSettingRefusals) {
-    struct Case { const char* text; bool ok; } cases[] = {
+    struct Case {
+        const char* text;
+        bool ok;
+    } cases[] = {
         {"", true},
         {"A,2,7,*", true},
         {"z,0,4,65535,-,0", true},
@@ -278,7 +284,8 @@ TEST_F(DiskErrors, InjectionSettingRefusals) {
     ::unsetenv("QPT_INJECT_DISK_ERROR");
     qpt::reload_settings();
     EXPECT_EQ(code, 1);
-    EXPECT_EQ(err, "QPT_INJECT_DISK_ERROR=C,2,7: four to six fields expected (DRIVE,CODE,ACTION,COUNT[,ANSWERS[,SKIP]])\n");
+    EXPECT_EQ(err,
+              "QPT_INJECT_DISK_ERROR=C,2,7: four to six fields expected (DRIVE,CODE,ACTION,COUNT[,ANSWERS[,SKIP]])\n");
 }
 
 }  // namespace

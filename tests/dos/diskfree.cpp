@@ -9,7 +9,8 @@
 TEST(FreeSpace, CurrentDirectoryIn64Bits) {
     // Other programs write meanwhile: the figure lies between two readings
     // taken around it, give or take a few megabytes.
-    struct statvfs before {}, after {};
+    struct statvfs before {
+    }, after{};
     ASSERT_EQ(::statvfs(".", &before), 0);
     std::uint64_t bytes = 0;
     ASSERT_TRUE(dos::free_space_current_dir(bytes));

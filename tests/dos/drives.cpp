@@ -43,7 +43,7 @@ TEST_F(Drives, UnmappedStartDirectoryBecomesDriveZ) {
     dos::init_drives("C=" + tmp / "c", tmp / "proj/Work");
     EXPECT_EQ(dos::get_cwd(), "Z:\\");
     EXPECT_EQ(dos::host_path("\\plant.slv"), tmp / "proj/Work/Plant.SLV");
-    EXPECT_EQ(dos::host_path("..\\plant.slv"), tmp / "proj/Work/Plant.SLV");   // ".." stops at the root
+    EXPECT_EQ(dos::host_path("..\\plant.slv"), tmp / "proj/Work/Plant.SLV");  // ".." stops at the root
 }
 
 TEST_F(Drives, ChangeDirectoryPerDrive) {
@@ -52,7 +52,7 @@ TEST_F(Drives, ChangeDirectoryPerDrive) {
     EXPECT_EQ(dos::get_cwd(), "D:\\WORK\\SUB");
     char buf[4096];
     EXPECT_EQ(std::string(::getcwd(buf, sizeof buf)), tmp / "proj/Work/sub");
-    EXPECT_EQ(dos::change_dir("C:\\qpt2"), 0);   // another drive's directory: the current one stays
+    EXPECT_EQ(dos::change_dir("C:\\qpt2"), 0);  // another drive's directory: the current one stays
     EXPECT_EQ(dos::get_cwd(), "D:\\WORK\\SUB");
     EXPECT_EQ(dos::set_drive(2), 0);
     EXPECT_EQ(dos::get_cwd(), "C:\\QPT2");
@@ -68,7 +68,7 @@ TEST_F(Drives, ExactMatchWinsOverCaseFold) {
     dos::init_drives("D=" + tmp / "proj", tmp / "proj/Work");
     EXPECT_EQ(dos::host_path("plant.slv"), tmp / "proj/Work/plant.slv");
     EXPECT_EQ(dos::host_path("Plant.SLV"), tmp / "proj/Work/Plant.SLV");
-    EXPECT_EQ(dos::host_path("PLANT.slv"), tmp / "proj/Work/Plant.SLV");   // first folded name in byte order
+    EXPECT_EQ(dos::host_path("PLANT.slv"), tmp / "proj/Work/Plant.SLV");  // first folded name in byte order
 }
 
 // Going back up takes the host names the way down found, whatever their case.
@@ -98,10 +98,13 @@ TEST(DriveSpec, WrongEntriesAreNamed) {
     testutil::TempDir tmp;
     testutil::make_dirs(tmp / "d");
     testutil::write_file(tmp / "file", "");
-    struct Case { std::string spec, error; } cases[] = {
+    struct Case {
+        std::string spec, error;
+    } cases[] = {
         {"", ""},
         {"D=" + tmp / "d" + ";;e=" + tmp / "d" + ";", ""},
-        {"D" + tmp / "d", "QPT_DRIVES: \"D" + tmp / "d" + "\": no '=' (entries are LETTER=DIRECTORY, separated by ';')"},
+        {"D" + tmp / "d",
+         "QPT_DRIVES: \"D" + tmp / "d" + "\": no '=' (entries are LETTER=DIRECTORY, separated by ';')"},
         {"1=" + tmp / "d", "QPT_DRIVES: \"1=" + tmp / "d" + "\": the drive must be one letter A to Z"},
         {"DD=" + tmp / "d", "QPT_DRIVES: \"DD=" + tmp / "d" + "\": the drive must be one letter A to Z"},
         {"=" + tmp / "d", "QPT_DRIVES: \"=" + tmp / "d" + "\": the drive must be one letter A to Z"},
@@ -146,18 +149,18 @@ namespace {
 TEST_F(Drives, CaseBlindSearchSeesEveryChange) {
     const std::string dir = tmp / "proj/Work";
     testutil::write_file(dir + "/other.txt", "");
-    ::usleep(30000);   // past the clock tick of the folder's last change
+    ::usleep(30000);  // past the clock tick of the folder's last change
     dos::init_drives("D=" + tmp / "proj", dir);
     struct Step {
-        const char* create;   // made before the lookups, or nullptr
-        const char* remove;   // removed before them, or nullptr
+        const char* create;  // made before the lookups, or nullptr
+        const char* remove;  // removed before them, or nullptr
         const char* name;
         const char* found;
     } steps[] = {
         {nullptr, nullptr, "missing.txt", ""},
         {nullptr, nullptr, "pLANT.slv", "Plant.SLV"},
         {"Missing.Txt", nullptr, "missing.txt", "Missing.Txt"},
-        {"MISSING.tXT", nullptr, "missing.txt", "MISSING.tXT"},   // before "Missing.Txt" in byte order
+        {"MISSING.tXT", nullptr, "missing.txt", "MISSING.tXT"},  // before "Missing.Txt" in byte order
         {"LongFileName.txt", nullptr, "longfile.txt", ""},
         {nullptr, "MISSING.tXT", "missing.txt", "Missing.Txt"},
         {nullptr, "Missing.Txt", "missing.txt", ""},

@@ -38,9 +38,9 @@ TEST(FindProgram, SearchesOnlyAbsolutePathEntries) {
     TempDir t;
     write_script(t / "bin/tool", "exit 0");
     write_script(t / "bin2/tool", "exit 0");
-    write_script(t / "work/tool", "exit 0");           // planted in the current directory
-    write_script(t / "bin/plain", "exit 0", 0644);     // not executable
-    testutil::make_dirs(t / "bin/dir");                // a directory, not a program
+    write_script(t / "work/tool", "exit 0");        // planted in the current directory
+    write_script(t / "bin/plain", "exit 0", 0644);  // not executable
+    testutil::make_dirs(t / "bin/dir");             // a directory, not a program
     write_script(t / "bin2/dir", "exit 0");
     InDir in(t / "work");
 
@@ -49,17 +49,16 @@ TEST(FindProgram, SearchesOnlyAbsolutePathEntries) {
     } cases[] = {
         {"tool", t / "bin" + ":" + t / "bin2", t / "bin/tool"},
         {"tool", t / "bin2:" + t / "bin", t / "bin2/tool"},
-        {"tool", ":.:work:" + t / "bin2", t / "bin2/tool"},      // empty and relative skipped
-        {"tool", "::.", ""},                                      // never the current directory
+        {"tool", ":.:work:" + t / "bin2", t / "bin2/tool"},  // empty and relative skipped
+        {"tool", "::.", ""},                                 // never the current directory
         {"tool", "", ""},
         {"plain", t / "bin", ""},
         {"dir", t / "bin:" + t / "bin2", t / "bin2/dir"},
-        {"./tool", t / "bin", "./tool"},                           // a path is taken as given
+        {"./tool", t / "bin", "./tool"},  // a path is taken as given
         {"missing", t / "bin", ""},
         {"", t / "bin", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(dos::find_program(c.name, c.path), c.want) << c.name << " in " << c.path;
+    for (const Case& c : cases) EXPECT_EQ(dos::find_program(c.name, c.path), c.want) << c.name << " in " << c.path;
 }
 
 TEST(RunProgram, ReturnsExitStatusAndPassesArguments) {
@@ -94,7 +93,8 @@ TEST(RunProgram, ChildSignalDefaults) {
     // A shell started with SIGINT ignored cannot undo that; with the defaults
     // restored the interrupt ends it.
     write_script(t / "intself", "kill -INT $$; exit 0");
-    struct sigaction ign {}, old {};
+    struct sigaction ign {
+    }, old{};
     ign.sa_handler = SIG_IGN;
     ::sigaction(SIGINT, &ign, &old);
     dos::ExecOptions keep;
@@ -109,7 +109,8 @@ TEST(RunProgram, ChildSignalDefaults) {
 TEST(RunProgram, ChildGetsTheIgnoredSignalsBack) {
     TempDir t;
     write_script(t / "ignored", "grep '^SigIgn' /proc/$$/status > \"$1\"");
-    struct sigaction ign {}, old_pipe {}, old_xfsz {};
+    struct sigaction ign {
+    }, old_pipe{}, old_xfsz{};
     ign.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &ign, &old_pipe);
     ::sigaction(SIGXFSZ, &ign, &old_xfsz);
@@ -129,7 +130,8 @@ void count_interrupt(int) { g_interrupts = g_interrupts + 1; }
 TEST(RunProgram, ProgramIgnoresInterruptsWhileWaiting) {
     TempDir t;
     write_script(t / "intparent", "kill -INT $PPID; kill -QUIT $PPID; exit 3");
-    struct sigaction count {}, old_int {}, old_quit {};
+    struct sigaction count {
+    }, old_int{}, old_quit{};
     count.sa_handler = count_interrupt;
     sigemptyset(&count.sa_mask);
     ::sigaction(SIGINT, &count, &old_int);
@@ -179,15 +181,17 @@ TEST(RunProgram, ChildInputFromNullDevice) {
 
 TEST(RunProgramFile, TakesTheFileAsGivenWithAnotherArgvZero) {
     TempDir t;
-    write_script(t / "prog", "printf '[%s]' \"$0\" \"$@\" > \"$(dirname \"$0\")/args\" 2>/dev/null; "
-                             "printf '[%s]' \"$@\" > '" + t / "args" + "'; exit 7");
+    write_script(t / "prog",
+                 "printf '[%s]' \"$0\" \"$@\" > \"$(dirname \"$0\")/args\" 2>/dev/null; "
+                 "printf '[%s]' \"$@\" > '" +
+                     t / "args" + "'; exit 7");
     // The script's $0 is the file sh was given; the arguments are ours exactly.
     EXPECT_EQ(dos::run_program_file(t / "prog", {"PAGEOUT", "A\\B.DBF  ", "c:\\x y"}), 7);
     EXPECT_EQ(testutil::read_file(t / "args"), "[A\\B.DBF  ][c:\\x y]");
 
     // Only the standard streams, when asked (ls opens its own directory as 3).
     write_script(t / "fds", "exec ls /proc/self/fd > '" + t / "fds.txt" + "'");
-    int spare = ::open("/dev/null", O_RDONLY);   // no close-on-exec
+    int spare = ::open("/dev/null", O_RDONLY);  // no close-on-exec
     dos::ExecOptions only;
     only.only_standard_streams = true;
     EXPECT_EQ(dos::run_program_file(t / "fds", {"fds"}, only), 0);
@@ -207,15 +211,16 @@ TEST(RunProgramFile, TakesTheFileAsGivenWithAnotherArgvZero) {
 
 TEST(ReplaceProgram, StartsCleanOrLeavesTheProcessAsItWas) {
     TempDir t;
-    write_script(t / "hub", "printf '[%s]' \"$@\"; grep -E '^Sig(Blk|Ign)' /proc/$$/status | tr '\\t\\n' '  '; "
-                            "exec ls /proc/self/fd");
+    write_script(t / "hub",
+                 "printf '[%s]' \"$@\"; grep -E '^Sig(Blk|Ign)' /proc/$$/status | tr '\\t\\n' '  '; "
+                 "exec ls /proc/self/fd");
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(fds[1], STDOUT_FILENO);
         ::close(fds[0]);
-        int spare = ::open("/dev/null", O_RDONLY);   // no close-on-exec
+        int spare = ::open("/dev/null", O_RDONLY);  // no close-on-exec
         ::signal(SIGTERM, SIG_IGN);
         sigset_t block;
         sigemptyset(&block);

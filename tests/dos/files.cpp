@@ -32,8 +32,10 @@ protected:
 };
 
 TEST_F(Files, TextModeReadsCrLfAsLfAndStopsAtCtrlZ) {
-    struct Case { std::string raw, text; } cases[] = {
-        {"a\r\nb\r\n", "a\nb\n"}, {"a\rb\r\r\n", "a\rb\r\n"}, {"end\r", "end\r"},
+    struct Case {
+        std::string raw, text;
+    } cases[] = {
+        {"a\r\nb\r\n", "a\nb\n"},          {"a\rb\r\r\n", "a\rb\r\n"}, {"end\r", "end\r"},
         {"x\r\ny\x1aignored\r\n", "x\ny"}, {"\n\n", "\n\n"},
     };
     for (const auto& c : cases) {
@@ -58,15 +60,18 @@ TEST_F(Files, CrLfSplitAcrossReadChunks) {
     EXPECT_EQ(text, std::string(64 * 1024 - 1, 'x') + "\nz");
 }
 
+// The text-mode rule a byte at a time: a CR before an LF dropped, the text
+// ended at a Ctrl-Z.
+std::string translate(const std::string& raw) {
+    std::string text;
+    for (size_t i = 0; i < raw.size() && raw[i] != '\x1a'; ++i)
+        if (raw[i] != '\r' || i + 1 == raw.size() || raw[i + 1] != '\n') text += raw[i];
+    return text;
+}
+
 // Long texts of CR, LF, Ctrl-Z and letters, so that every pairing falls on a
 // read-chunk boundary somewhere, against a byte-at-a-time reading of the rule.
 TEST_F(Files, TextModeAgreesWithTheRuleAcrossChunkBoundaries) {
-    auto translate = [](const std::string& raw) {
-        std::string text;
-        for (size_t i = 0; i < raw.size() && raw[i] != '\x1a'; ++i)
-            if (raw[i] != '\r' || i + 1 == raw.size() || raw[i + 1] != '\n') text += raw[i];
-        return text;
-    };
     const char alphabet[] = {'a', '\r', '\n', 'b', '\r'};
     uint32_t seed = 7;
     for (int round = 0; round < 6; ++round) {
@@ -76,13 +81,32 @@ TEST_F(Files, TextModeAgreesWithTheRuleAcrossChunkBoundaries) {
             raw += alphabet[(seed >> 16) % sizeof alphabet];
         }
         if (round == 1) raw[64 * 1024 - 1] = '\r', raw[64 * 1024] = '\n';
-        if (round == 2) raw[64 * 1024 - 1] = '\r', raw.resize(64 * 1024);   // a CR ends the file
+        if (round == 2) raw[64 * 1024 - 1] = '\r', raw.resize(64 * 1024);  // a CR ends the file
         if (round == 3) raw[2 * 64 * 1024 - 1] = '\r', raw[2 * 64 * 1024] = '\x1a';
         if (round == 4) raw[64 * 1024 + 5] = '\x1a';
         testutil::write_file(tmp / "RND.TXT", raw);
         std::FILE* f = dos::fopen("rnd.txt", "rt");
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(read_all(f), translate(raw)) << "round " << round;
+        std::fclose(f);
+    }
+}
+
+// CR LF lines of every length up to 80, so that a CR falls at every place of
+// the stretches the reader copies at once, with now and then a lone CR or a
+// CR CR LF; read through stream buffers of sizes that end a stretch short.
+TEST_F(Files, TextModeAgreesWithTheRuleOnCrLfLines) {
+    std::string raw;
+    for (int i = 0; raw.size() < 3 * 64 * 1024; ++i) {
+        raw.append(static_cast<size_t>(i % 81), static_cast<char>('a' + i % 26));
+        raw += i % 37 == 5 ? "\r\r\n" : i % 53 == 7 ? "\rx\r\n" : "\r\n";
+    }
+    testutil::write_file(tmp / "LINES.TXT", raw);
+    for (const size_t buffer : {size_t{1}, size_t{31}, size_t{33}, size_t{100}, size_t{8192}, size_t{0}}) {
+        std::FILE* f = dos::fopen("lines.txt", "rt");
+        ASSERT_NE(f, nullptr);
+        if (buffer > 0) std::setvbuf(f, nullptr, _IOFBF, buffer);
+        EXPECT_EQ(read_all(f), translate(raw)) << "buffer " << buffer;
         std::fclose(f);
     }
 }
@@ -180,7 +204,7 @@ TEST_F(Files, TextModeWritesLfAsCrLf) {
     f = dos::fopen("OUT.LST", "wb");
     std::fputs("bin\n", f);
     std::fclose(f);
-    EXPECT_EQ(testutil::read_file(tmp / "OUT.LST"), "bin\n");   // the existing file is reused
+    EXPECT_EQ(testutil::read_file(tmp / "OUT.LST"), "bin\n");  // the existing file is reused
     EXPECT_FALSE(testutil::file_exists(tmp / "out.lst"));
 }
 
@@ -227,11 +251,8 @@ TEST(ReadHostPrefix, CountsAndTheEndAsAStreamReadWould) {
         bool whole;
         std::string bytes;
     } cases[] = {
-        {"SHORT", 3, true, "abc"},
-        {"EXACT", 8, false, "abcdefgh"},   // all of max: the end is not met yet
-        {"LONG", 8, false, "abcdefgh"},
-        {"MISSING", -1, false, ""},
-        {"DIR", -1, false, ""},
+        {"SHORT", 3, true, "abc"},      {"EXACT", 8, false, "abcdefgh"},  // all of max: the end is not met yet
+        {"LONG", 8, false, "abcdefgh"}, {"MISSING", -1, false, ""},      {"DIR", -1, false, ""},
     };
     for (bool update : {false, true}) {
         for (const Case& c : cases) {

@@ -50,7 +50,11 @@ protected:
 };
 
 TEST_F(Find, PatternsAttributesAndOrder) {
-    struct Case { const char* pattern; uint8_t attr; const char* names; } cases[] = {
+    struct Case {
+        const char* pattern;
+        uint8_t attr;
+        const char* names;
+    } cases[] = {
         {"*.DBF", 0x00, "105.DBF A.DBF B.DBF"},
         {"*.dbf", 0x21, "105.DBF A.DBF B.DBF"},
         {"*.DBF", 0x10, "105.DBF A.DBF B.DBF SUB.DBF"},
@@ -70,7 +74,10 @@ TEST_F(Find, PatternsAttributesAndOrder) {
 // A search that finds nothing says whether nothing matched or the directory
 // could not be read, with the host's errno.
 TEST_F(Find, FailedSearchSaysWhy) {
-    struct Case { const char* pattern; int error; } cases[] = {
+    struct Case {
+        const char* pattern;
+        int error;
+    } cases[] = {
         {"*.XYZ", 0},
         {"D:\\SUB.DBF\\*.TXT", 0},
         {"NOWHERE\\*.*", ENOENT},

@@ -29,7 +29,7 @@ TEST(PrinterSetting, FileProgramOrNone) {
         {"/tmp/out.prn", PrinterTarget::Kind::file, "/tmp/out.prn", {}},
         {"out with blank.prn", PrinterTarget::Kind::file, "out with blank.prn", {}},
         {"|lp -o raw", PrinterTarget::Kind::program, "", {"lp", "-o", "raw"}},
-        {"|  lp \t -d  'x y'  ", PrinterTarget::Kind::program, "", {"lp", "-d", "'x", "y'"}},   // no quoting
+        {"|  lp \t -d  'x y'  ", PrinterTarget::Kind::program, "", {"lp", "-d", "'x", "y'"}},  // no quoting
         {"|", PrinterTarget::Kind::none, "", {}},
         {"|   ", PrinterTarget::Kind::none, "", {}},
     };
@@ -49,14 +49,14 @@ TEST(PrinterStatus, ReadyOnlyWhenUsable) {
     ::chmod((t / "ro.prn").c_str(), 0444);
     ::chmod((t / "locked").c_str(), 0555);
     write_script(t / "bin/lpr", "cat >/dev/null");
-    const bool root = ::geteuid() == 0;   // root writes anywhere
+    const bool root = ::geteuid() == 0;  // root writes anywhere
     struct Case {
         std::string setting;
         int want;
     } cases[] = {
         {"", dos::PRINTER_IO_ERROR},
-        {t / "new.prn", dos::PRINTER_READY},                   // created when missing
-        {t / "dir", dos::PRINTER_IO_ERROR},                    // a directory
+        {t / "new.prn", dos::PRINTER_READY},  // created when missing
+        {t / "dir", dos::PRINTER_IO_ERROR},   // a directory
         {t / "nodir/new.prn", dos::PRINTER_IO_ERROR},
         {t / "ro.prn", root ? dos::PRINTER_READY : dos::PRINTER_IO_ERROR},
         {t / "locked/new.prn", root ? dos::PRINTER_READY : dos::PRINTER_IO_ERROR},
@@ -72,7 +72,7 @@ TEST(PrinterStatus, ReadyOnlyWhenUsable) {
 TEST(Printer, FileIsAppendedAndCreated) {
     TempDir t;
     PrinterTarget target = dos::parse_printer_setting(t / "out.prn");
-    const std::string texts[] = {"one\r\n", std::string("two\x1a\0\xff", 6)};   // bytes as given
+    const std::string texts[] = {"one\r\n", std::string("two\x1a\0\xff", 6)};  // bytes as given
     for (const std::string& text : texts) {
         dos::Printer p;
         ASSERT_TRUE(p.open(target));
@@ -87,7 +87,7 @@ TEST(Printer, ProgramGetsArgumentsAndBytes) {
     write_script(t / "lpr", "printf '%s|' \"$@\" > \"$1\"; cat >> \"$1\"; echo noise; echo noise >&2");
     dos::Printer p;
     ASSERT_TRUE(p.open(dos::parse_printer_setting("|" + t / "lpr " + t / "got -o raw")));
-    std::string big(200000, 'x');   // more than a pipe holds
+    std::string big(200000, 'x');  // more than a pipe holds
     p.write("ab\r\n", 4);
     p.write(big.data(), big.size());
     EXPECT_TRUE(p.close());
@@ -96,7 +96,7 @@ TEST(Printer, ProgramGetsArgumentsAndBytes) {
 
 TEST(Printer, FailuresAreReported) {
     TempDir t;
-    write_script(t / "quits", "exit 0");               // reads nothing: the writes hit a closed pipe
+    write_script(t / "quits", "exit 0");  // reads nothing: the writes hit a closed pipe
     write_script(t / "fails", "cat >/dev/null; exit 3");
     std::string big(300000, 'x');
     for (const std::string& prog : {t / "quits", t / "fails"}) {
@@ -104,7 +104,7 @@ TEST(Printer, FailuresAreReported) {
         ASSERT_TRUE(p.open(dos::parse_printer_setting("|" + prog)));
         ::usleep(50000);
         p.write(big.data(), big.size());
-        EXPECT_FALSE(p.close()) << prog;   // and the program is still alive to say so
+        EXPECT_FALSE(p.close()) << prog;  // and the program is still alive to say so
     }
     sigset_t pending;
     ::sigpending(&pending);

@@ -90,8 +90,10 @@ TEST(Replace, LinksAreReplacedOtherObjectsRefused) {
         const char* name;
         int rc;
         dos::ReplaceStep step;
-    } cases[] = {{"C:\\LINK.LST", 0, dos::ReplaceStep::none},  {"C:\\OLD.LST", 0, dos::ReplaceStep::none},
-                 {"C:\\NEW.LST", 0, dos::ReplaceStep::none},   {"C:\\FIFO.LST", -1, dos::ReplaceStep::open},
+    } cases[] = {{"C:\\LINK.LST", 0, dos::ReplaceStep::none},
+                 {"C:\\OLD.LST", 0, dos::ReplaceStep::none},
+                 {"C:\\NEW.LST", 0, dos::ReplaceStep::none},
+                 {"C:\\FIFO.LST", -1, dos::ReplaceStep::open},
                  {"C:\\DIR.LST", -1, dos::ReplaceStep::open}};
     for (const Case& c : cases) {
         dos::ReplaceStep step = dos::ReplaceStep::write;
@@ -106,13 +108,16 @@ TEST(Replace, LinksAreReplacedOtherObjectsRefused) {
     ASSERT_EQ(::stat((tmp / "c/OLD.LST").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(testutil::read_file(tmp / "c/NEW.LST"), "new");
-    EXPECT_EQ(entries(tmp / "c"),
-              (std::vector<std::string>{"DIR.LST", "FIFO.LST", "LINK.LST", "NEW.LST", "OLD.LST"}));
+    EXPECT_EQ(entries(tmp / "c"), (std::vector<std::string>{"DIR.LST", "FIFO.LST", "LINK.LST", "NEW.LST", "OLD.LST"}));
 
     // A fill that fails is a write failure; the old file stays.
-    EXPECT_EQ(dos::replace_file("C:\\OLD.LST", [](std::FILE*) { return false; }, nullptr), -1);
+    EXPECT_EQ(dos::replace_file(
+                  "C:\\OLD.LST", [](std::FILE*) { return false; }, nullptr),
+              -1);
     dos::ReplaceStep step = dos::ReplaceStep::none;
-    EXPECT_EQ(dos::replace_file("C:\\OLD.LST", [](std::FILE*) { return false; }, &step), -1);
+    EXPECT_EQ(dos::replace_file(
+                  "C:\\OLD.LST", [](std::FILE*) { return false; }, &step),
+              -1);
     EXPECT_EQ(step, dos::ReplaceStep::write);
     EXPECT_EQ(testutil::read_file(tmp / "c/OLD.LST"), "new");
 }

@@ -54,8 +54,11 @@ TEST_F(Definitions, StringsBuildTheirFields) {
 
 TEST_F(Definitions, FaultyStringsGiveTheirCodes) {
     fb_state().fb_print_errors = 0;
-    struct Case { const char* text; int code; } cases[] = {
-        {"v, short, yes, 0, 250,", FB_MOREFLDS},     // ends at its fifth comma
+    struct Case {
+        const char* text;
+        int code;
+    } cases[] = {
+        {"v, short, yes, 0, 250,", FB_MOREFLDS},  // ends at its fifth comma
         {"v, short, yes, 0, 250", FB_MOREFLDS},
         {"v, short, yes", FB_MOREFLDS},
         {"", FB_REQUIRED},
@@ -79,8 +82,8 @@ TEST_F(Definitions, FaultyStringsGiveTheirCodes) {
         {"v, char, no, 256, , ", FB_BADCHAR},
         {"v, float, no, 1e39, , ", FB_BADFLOAT},
         {"v, double, no, , 1e309, ", FB_BADDOUBLE},
-        {"f, short, yes, , , ", FB_REQUIRED},       // fixed format needs a start column
-        {"f, short, yes, , , ,1,0", FB_LIMIT},      // length at least 1
+        {"f, short, yes, , , ", FB_REQUIRED},   // fixed format needs a start column
+        {"f, short, yes, , , ,1,0", FB_LIMIT},  // length at least 1
     };
     for (const auto& c : cases) {
         fb_reset_state();
@@ -124,7 +127,10 @@ TEST_F(Definitions, FramedReportOfAFaultyString) {
 
 TEST_F(Definitions, MessageLinesOfTheExtraPrinters) {
     // The line after the class line, for each kind of report.
-    struct Case { const char* text; const char* line; } cases[] = {
+    struct Case {
+        const char* text;
+        const char* line;
+    } cases[] = {
         {"v, text, yes, 0, 1, ", "Invalid data type: must be one of LONG SHORT CHAR DOUBLE FLOAT ASCII!"},
         {"vf, short, yes, 0, 1, ", "String longer than the specified maximum length of 1 characters!"},
         {"v, short, yess, 0, 1, ", "String longer than the specified maximum length of 3 characters!"},

@@ -12,13 +12,32 @@ namespace {
 using namespace fb;
 
 TEST(Conversions, Long) {
-    struct Case { const char* text; int ok; int32_t value; } cases[] = {
-        {"0x1F", 1, 31}, {"-0x10", 1, -16}, {"+0x10", 1, 16}, {"  42  ", 1, 42}, {"0x1F zz", 1, 31},
-        {"2147483647", 1, 2147483647}, {"-2147483648", 1, INT32_MIN}, {"0xFFFFFFFF", 1, -1},
+    struct Case {
+        const char* text;
+        int ok;
+        int32_t value;
+    } cases[] = {
+        {"0x1F", 1, 31},
+        {"-0x10", 1, -16},
+        {"+0x10", 1, 16},
+        {"  42  ", 1, 42},
+        {"0x1F zz", 1, 31},
+        {"2147483647", 1, 2147483647},
+        {"-2147483648", 1, INT32_MIN},
+        {"0xFFFFFFFF", 1, -1},
         {"0x000000001", 1, 1},
-        {"12 34", 0, 0}, {"+", 0, 0}, {"-", 0, 0}, {"0x", 0, 0}, {"0xG", 0, 0}, {"12a", 0, 0}, {"", 0, 0},
+        {"12 34", 0, 0},
+        {"+", 0, 0},
+        {"-", 0, 0},
+        {"0x", 0, 0},
+        {"0xG", 0, 0},
+        {"12a", 0, 0},
+        {"", 0, 0},
         // Values beyond 32 bits are refused rather than wrapped.
-        {"2147483648", 0, 0}, {"-2147483649", 0, 0}, {"4294967297", 0, 0}, {"99999999999999999999", 0, 0},
+        {"2147483648", 0, 0},
+        {"-2147483649", 0, 0},
+        {"4294967297", 0, 0},
+        {"99999999999999999999", 0, 0},
         {"0x100000000", 0, 0},
     };
     for (const auto& c : cases) {
@@ -36,9 +55,13 @@ TEST(Conversions, ShortAndChar) {
     EXPECT_EQ(s, -32767);
     EXPECT_FALSE(convert_short("-32768", s));
     EXPECT_FALSE(convert_short("32768", s));
-    struct Case { const char* text; int ok; int value; } cases[] = {
-        {"'a'", 1, 97}, {"'\\''", 1, '\''}, {"'\\n'", 1, 'n'}, {"255", 1, 255}, {"0x41", 1, 65},
-        {"'a'xyz", 1, 97}, {"256", 0, 0}, {"-1", 0, 0}, {"'ab'", 0, 0}, {"''", 0, 0}, {" 'a'", 0, 0},
+    struct Case {
+        const char* text;
+        int ok;
+        int value;
+    } cases[] = {
+        {"'a'", 1, 97}, {"'\\''", 1, '\''}, {"'\\n'", 1, 'n'}, {"255", 1, 255}, {"0x41", 1, 65}, {"'a'xyz", 1, 97},
+        {"256", 0, 0},  {"-1", 0, 0},       {"'ab'", 0, 0},    {"''", 0, 0},    {" 'a'", 0, 0},
     };
     for (const auto& c : cases) {
         uint8_t v = 0;
@@ -50,10 +73,13 @@ TEST(Conversions, ShortAndChar) {
 }
 
 TEST(Conversions, DoubleAndFloat) {
-    struct Case { const char* text; int ok; } doubles[] = {
-        {"1.5e308", 1}, {"1e309", 0}, {"1.5e+10", 1}, {"1e+-5", 0}, {".", 0}, {"-", 0}, {"5.", 1},
-        {".5", 1}, {"1.2.3", 0}, {"1e", 0}, {"e5", 0}, {" -2.5e-3 \n", 1}, {"1e5e3", 0}, {"9e308", 0},
-        {"1e-400", 0}, {"nan", 0}, {"0x1p3", 0},
+    struct Case {
+        const char* text;
+        int ok;
+    } doubles[] = {
+        {"1.5e308", 1}, {"1e309", 0}, {"1.5e+10", 1}, {"1e+-5", 0}, {".", 0},     {"-", 0},
+        {"5.", 1},      {".5", 1},    {"1.2.3", 0},   {"1e", 0},    {"e5", 0},    {" -2.5e-3 \n", 1},
+        {"1e5e3", 0},   {"9e308", 0}, {"1e-400", 0},  {"nan", 0},   {"0x1p3", 0},
     };
     for (const auto& c : doubles) {
         double v = 0;
@@ -62,15 +88,19 @@ TEST(Conversions, DoubleAndFloat) {
     float f = 0;
     EXPECT_TRUE(convert_float("1e38", f));
     EXPECT_FALSE(convert_float("1e39", f));
-    EXPECT_FALSE(convert_float("9e38", f));   // admissible form, beyond the type's range
+    EXPECT_FALSE(convert_float("9e38", f));  // admissible form, beyond the type's range
     EXPECT_TRUE(convert_float("-2.5", f));
     EXPECT_FLOAT_EQ(f, -2.5f);
 }
 
 TEST(Conversions, AsciiAndYesNo) {
-    struct Case { const char* text; int ok; const char* value; } cases[] = {
-        {"\"hello\"", 1, "hello"}, {"\"hello", 0, ""}, {"\"", 0, ""}, {"abcdef", 0, ""},
-        {"abcde", 1, "abcde"}, {"\"\"", 1, ""}, {"\"abcdef\"", 0, ""},
+    struct Case {
+        const char* text;
+        int ok;
+        const char* value;
+    } cases[] = {
+        {"\"hello\"", 1, "hello"}, {"\"hello", 0, ""}, {"\"", 0, ""},         {"abcdef", 0, ""},
+        {"abcde", 1, "abcde"},     {"\"\"", 1, ""},    {"\"abcdef\"", 0, ""},
     };
     for (const auto& c : cases) {
         std::string v;
@@ -80,7 +110,7 @@ TEST(Conversions, AsciiAndYesNo) {
         }
     }
     std::string v;
-    EXPECT_TRUE(convert_ascii("\"ab\"", 4, v, false));   // fixed format keeps the quotes
+    EXPECT_TRUE(convert_ascii("\"ab\"", 4, v, false));  // fixed format keeps the quotes
     EXPECT_EQ(v, "\"ab\"");
     char yes[] = "  y  ";
     EXPECT_TRUE(check_yes_no(yes));
@@ -90,13 +120,17 @@ TEST(Conversions, AsciiAndYesNo) {
 }
 
 TEST(Tokens, QuotesEscapesAndDelimiters) {
-    struct Case { const char* text; const char* token; const char* rest; } cases[] = {
+    struct Case {
+        const char* text;
+        const char* token;
+        const char* rest;
+    } cases[] = {
         {"  ab  ,cd", "ab", "cd"},
         {"\"a,b\" ,c", "\"a,b\"", "c"},
         {"a\\,b,c", "a,b", "c"},
         {"'x',y", "'x'", "y"},
         {"\"a\\\"b\",c", "\"a\"b\"", "c"},
-        {"\"\"x,y", "\"\"x", "y"},   // an empty string closes at once
+        {"\"\"x,y", "\"\"x", "y"},  // an empty string closes at once
         {"ab\ncd", "ab", "\ncd"},
         {"ab\\", "ab", ""},
         {"\tab\t", "ab", ""},
@@ -139,13 +173,17 @@ protected:
 
 TEST_F(Fields, SplittingAndDefaults) {
     fb_record_def def = make({"v,short,yes,0,250, ", "v,ascii,no,,4,dd", "v,long,no,,,7"});
-    struct Case { const char* text; int n; int code; } cases[] = {
+    struct Case {
+        const char* text;
+        int n;
+        int code;
+    } cases[] = {
         {"5,ab,9", 3, 0},
-        {"5,ab,9,", 3, 0},              // a comma after the last field is accepted
+        {"5,ab,9,", 3, 0},  // a comma after the last field is accepted
         {"5,ab,9,x", 3, FB_LESSFLDS},
         {"5,ab,9,  \n", 3, 0},
-        {"5,ab", 3, 0},                 // the optional last field omitted with its comma
-        {"5,,9", 3, 0},                 // an empty middle field takes its default
+        {"5,ab", 3, 0},  // the optional last field omitted with its comma
+        {"5,,9", 3, 0},  // an empty middle field takes its default
         {",ab,9", 3, FB_REQUIRED},
         {"251,ab,9", 3, FB_LIMIT},
         {"-1,ab,9", 3, FB_LIMIT},
@@ -153,7 +191,7 @@ TEST_F(Fields, SplittingAndDefaults) {
         {"5,abcde,9", 3, FB_STRLONG},
         {"5,ab,4294967297", 3, FB_BADLONG},
         {"5", 2, 0},
-        {"5,ab,9", 4, FB_MOREFLDS},     // more fields asked for than the definition holds
+        {"5,ab,9", 4, FB_MOREFLDS},  // more fields asked for than the definition holds
         {"", 1, FB_REQUIRED},
     };
     for (const auto& c : cases) EXPECT_EQ(fields(c.text, def, c.n), c.code) << c.text << " n=" << c.n;
@@ -191,7 +229,7 @@ TEST_F(Fields, PutFieldCopiesByType) {
     EXPECT_EQ(s, -7);
     char slot[8] = "XXXXXXX";
     put_field(slot, *def[1]);
-    EXPECT_EQ(std::string(slot, 7), "ab    X");   // blank-filled slot, no terminator
+    EXPECT_EQ(std::string(slot, 7), "ab    X");  // blank-filled slot, no terminator
     double d = 0;
     put_field(&d, *def[2]);
     EXPECT_DOUBLE_EQ(d, 2.5);
@@ -238,7 +276,7 @@ TEST(TextRoutines, SmallHelpers) {
     char slots[] = "..........";
     EXPECT_EQ(justify_field(slots, 1, 4, "ab"), 1);
     EXPECT_EQ(justify_field(slots, 5, -4, "cd"), 1);
-    EXPECT_STREQ(slots, "...abcd...");   // the rest of a slot is left as it was
+    EXPECT_STREQ(slots, "...abcd...");  // the rest of a slot is left as it was
     EXPECT_EQ(justify_field(slots, 0, 2, "long"), 0);
     EXPECT_STREQ(slots, "**.abcd...");
 }
@@ -249,8 +287,9 @@ TEST(FieldsRoads, InPlaceTokensSplitAsTheGeneralTokenizer) {
     fbroads::LineMaker maker(7);
     for (int i = 0; i < 20000; ++i) {
         std::string text = maker.line();
-        if (maker.pick(4) == 0) text.insert(static_cast<size_t>(maker.pick(static_cast<int>(text.size()) + 1)), 1, "\n\r"[maker.pick(2)]);
-        if (maker.pick(8) == 0) text += std::string(1000, 'w');   // past FB_MAXCOL
+        if (maker.pick(4) == 0)
+            text.insert(static_cast<size_t>(maker.pick(static_cast<int>(text.size()) + 1)), 1, "\n\r"[maker.pick(2)]);
+        if (maker.pick(8) == 0) text += std::string(1000, 'w');  // past FB_MAXCOL
         std::string got[2];
         for (int fast = 0; fast < 2; ++fast) {
             fb_reset_state();
@@ -269,9 +308,11 @@ TEST(FieldsRoads, InPlaceTokensSplitAsTheGeneralTokenizer) {
 // and ten digits, the short range, the limits, hex and blanks inside) give
 // what the general conversion gives.
 TEST(FieldsRoads, PlainDecimalsConvertAsTheGeneralConversion) {
-    const char* numbers[] = {"0", "-0", "+7", "-", "+", "250", "251", "-1", "-6", "32767", "32768", "-32767",
-                             "-32768", "123456789", "-999999999", "1234567890", "2147483647", "2147483648",
-                             "-2147483648", "0x1F", "1 2", "12a", "007", "+-1", "--1", "000000000012"};
+    const char* numbers[] = {"0",           "-0",          "+7",         "-",          "+",          "250",
+                             "251",         "-1",          "-6",         "32767",      "32768",      "-32767",
+                             "-32768",      "123456789",   "-999999999", "1234567890", "2147483647", "2147483648",
+                             "-2147483648", "0x1F",        "1 2",        "12a",        "007",        "+-1",
+                             "--1",         "000000000012"};
     for (const char* number : numbers) {
         const std::string text = std::string("a,") + number + "," + number + ";";
         std::string got[2];

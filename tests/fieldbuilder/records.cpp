@@ -53,11 +53,11 @@ TEST_F(Records, LinesAndContinuations) {
     EXPECT_EQ(read_all("L,1,2,\n* note\n\n   \n3,x;\nD,1;\n"), (V{"L,1,2,3,x@5", "D,1@6"}));
     EXPECT_EQ(read_all("L,1,  \t\n  3;\n"), (V{"L,1,  3@2"}));
     EXPECT_EQ(read_all("L,1,2;  trailing text\n"), (V{"L,1,2@1"}));
-    EXPECT_EQ(read_all("L,1\nD,2;\n"), (V{"E21@1", "D,2@2"}));          // not comma terminated
-    EXPECT_EQ(read_all("\t\nD,2;\n"), (V{"E21@1", "D,2@2"}));           // a tab is not blank
-    EXPECT_EQ(read_all("L,1,2,\n"), (V{"E20@1"}));                      // end of file inside a record
-    EXPECT_EQ(read_all("D,1;\nD,2"), (V{"D,1@1", "D,2@2"}));            // last line without ; or line feed
-    EXPECT_EQ(read_all("D,\r1;\x01\n"), (V{"D,1@1"}));                  // control characters dropped
+    EXPECT_EQ(read_all("L,1\nD,2;\n"), (V{"E21@1", "D,2@2"}));  // not comma terminated
+    EXPECT_EQ(read_all("\t\nD,2;\n"), (V{"E21@1", "D,2@2"}));   // a tab is not blank
+    EXPECT_EQ(read_all("L,1,2,\n"), (V{"E20@1"}));              // end of file inside a record
+    EXPECT_EQ(read_all("D,1;\nD,2"), (V{"D,1@1", "D,2@2"}));    // last line without ; or line feed
+    EXPECT_EQ(read_all("D,\r1;\x01\n"), (V{"D,1@1"}));          // control characters dropped
     EXPECT_EQ(read_all(""), V{});
     EXPECT_EQ(read_all("* only\n\n"), V{});
 }
@@ -79,9 +79,9 @@ TEST_F(Records, RecordLength) {
 TEST_F(Records, Strings) {
     EXPECT_EQ(read_all("V,\"ab\"\"cd\";\n"), (V{"V,\"abcd\"@1"}));
     EXPECT_EQ(read_all("V,\"ab\"  \"cd\";\n"), (V{"V,\"abcd\"@1"}));
-    EXPECT_EQ(read_all("V,\"ab\"\n  \"cd\",1;\n"), (V{"V,\"abcd\",1@2"}));   // split over two lines
-    EXPECT_EQ(read_all("V,\"ab\"\"\";\n"), (V{"V,\"ab\"@1"}));               // closing quote after the pair
-    EXPECT_EQ(read_all("V,\"a;b\";\n"), (V{"V,\"a@1"}));                     // ; ends the record anywhere
+    EXPECT_EQ(read_all("V,\"ab\"\n  \"cd\",1;\n"), (V{"V,\"abcd\",1@2"}));  // split over two lines
+    EXPECT_EQ(read_all("V,\"ab\"\"\";\n"), (V{"V,\"ab\"@1"}));              // closing quote after the pair
+    EXPECT_EQ(read_all("V,\"a;b\";\n"), (V{"V,\"a@1"}));                    // ; ends the record anywhere
     EXPECT_EQ(read_all("V,\"a\\;b\";\n"), (V{"V,\"a\\;b\"@1"}));
     EXPECT_EQ(read_all("V,\"a,b\" , 'c';\n"), (V{"V,\"a,b\" , 'c'@1"}));
     EXPECT_EQ(read_all("V,\"ab\"x;\nD,1;\n"), (V{"E24@1", "D,1@2"}));
@@ -146,7 +146,13 @@ TEST_F(Records, FramedReportShowsTheTextReadSoFar) {
 // build of the reader: records, counters, errors and the fields split from
 // each record must come out exactly the same.
 TEST(RecordsReplay, WholeFilesReadAsRecorded) {
-    struct Case { const char* file; const char* mode; int maxlen; int print; const char* account; } cases[] = {
+    struct Case {
+        const char* file;
+        const char* mode;
+        int maxlen;
+        int print;
+        const char* account;
+    } cases[] = {
         {"small.slv", "v", 80, 1, "small-v80-print.out"},
         {"mixed.slv", "v", 80, 0, "mixed-v80.out"},
         {"mixed.slv", "v", 23, 0, "mixed-v23.out"},
@@ -192,8 +198,8 @@ TEST(RecordsRoads, ShortcutsReadAsTheGeneralRoad) {
                 fb_state().fb_print_errors = 0;
                 fb_state().fast_paths = fast == 1;
                 std::string bytes = data;
-                std::FILE* f = text_mode ? dos::fopen_host(tmp / "t.slv", "rt")
-                                         : ::fmemopen(bytes.data(), bytes.size(), "r");
+                std::FILE* f =
+                    text_mode ? dos::fopen_host(tmp / "t.slv", "rt") : ::fmemopen(bytes.data(), bytes.size(), "r");
                 ASSERT_NE(f, nullptr);
                 std::vector<char> buf(static_cast<size_t>(maxlen) + 1, 'U');
                 for (int call = 0; call < 10000; ++call) {
@@ -212,8 +218,10 @@ TEST(RecordsRoads, ShortcutsReadAsTheGeneralRoad) {
             }
             ASSERT_EQ(got[0].size(), got[1].size()) << "seed " << seed;
             for (size_t i = 0; i < got[0].size(); ++i)
-                ASSERT_TRUE(got[0][i] == got[1][i]) << "seed " << seed << " text mode " << text_mode << " call " << i
-                                                    << "\n" << got[0][i] << "\n" << got[1][i];
+                ASSERT_TRUE(got[0][i] == got[1][i])
+                    << "seed " << seed << " text mode " << text_mode << " call " << i << "\n"
+                    << got[0][i] << "\n"
+                    << got[1][i];
         }
     }
 }

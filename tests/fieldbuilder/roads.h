@@ -27,9 +27,9 @@ public:
         switch (pick(12)) {
         case 0: s = "* comment " + word(); break;
         case 1: s = std::string(static_cast<size_t>(pick(4)), ' '); break;
-        case 2: s = field() + "," + field() + ","; break;   // continued
+        case 2: s = field() + "," + field() + ","; break;  // continued
         case 3: s = "\"" + word() + "\"" + std::string(static_cast<size_t>(pick(2)), ' '); break;
-        case 4:   // a record whose line, line feed included, is one shorter than the room, as long or one longer
+        case 4:  // a record whose line, line feed included, is one shorter than the room, as long or one longer
             s = "V," + std::string(static_cast<size_t>(std::max(room_ - 5 + pick(3), 0)), 'r') + ";";
             break;
         default:
@@ -79,8 +79,8 @@ private:
 inline std::string account(const fb::fb_record_def& def) {
     const fb::FbState& st = fb::fb_state();
     char head[96];
-    std::snprintf(head, sizeof head, "[%d %d %d %d]", int(st.fb_line_no), int(st.fb_record_no),
-                  int(st.fb_field_no), int(st.fb_last_error));
+    std::snprintf(head, sizeof head, "[%d %d %d %d]", int(st.fb_line_no), int(st.fb_record_no), int(st.fb_field_no),
+                  int(st.fb_last_error));
     std::string out = head;
     for (const fb::fb_field* f : def) {
         char buf[160];
@@ -95,9 +95,9 @@ inline std::string account(const fb::fb_record_def& def) {
 struct SplitDefs {
     fb::fb_record_def all;
     bool build() {
-        const char* strings[] = {"v,ascii,yes,,2, ", "v,short,no,0,250, ", "v,long,no,-5,, ", "v,char,no,,,7",
-                                 "v,ascii,no,,6,dd", "v,float,no,,, ", "v,ascii,no,,40, ", "v,double,no,,, ",
-                                 nullptr};
+        const char* strings[] = {"v,ascii,yes,,2, ", "v,short,no,0,250, ", "v,long,no,-5,, ",
+                                 "v,char,no,,,7",    "v,ascii,no,,6,dd",   "v,float,no,,, ",
+                                 "v,ascii,no,,40, ", "v,double,no,,, ",    nullptr};
         int n;
         return fb::init_field_structs(strings, all, n, 1);
     }

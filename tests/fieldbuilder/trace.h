@@ -41,8 +41,8 @@ struct TraceDefs {
     bool build() {
         const char* var[] = {"v,ascii,no,,80, ", nullptr};
         const char* fix[] = {"f,ascii,no,,10, ,1,1", nullptr};
-        const char* seven[] = {"v,ascii,yes,,2, ",  "v,short,no,0,250, ", "v,short,no,0,250, ", "v,long,no,-1,31, ",
-                               "v,ascii,no,,20, ",  "v,ascii,no,,20, ",   "v,ascii,no,,20, ",   nullptr};
+        const char* seven[] = {"v,ascii,yes,,2, ", "v,short,no,0,250, ", "v,short,no,0,250, ", "v,long,no,-1,31, ",
+                               "v,ascii,no,,20, ", "v,ascii,no,,20, ",   "v,ascii,no,,20, ",   nullptr};
         int n;
         return fb::init_field_structs(var, variable, n, 1) && fb::init_field_structs(fix, fixed, n, 1) &&
                fb::init_field_structs(seven, fields, n, 1);

@@ -21,7 +21,7 @@ protected:
     testutil::TempDir tmp;
 
     DemoRun run(const std::string& keys, std::vector<std::string> args = {"D:\\"},
-            std::map<std::string, std::string> env = {}) {
+                std::map<std::string, std::string> env = {}) {
         testutil::write_file(tmp / "keys", keys);
         testutil::make_dirs(tmp / "work");
         testutil::RunOptions o;
@@ -60,9 +60,15 @@ TEST_F(FormDemo, FilledFormPrintsItsValues) {
 
 TEST_F(FormDemo, NationalLettersArePrintedAsUtf8) {
     // The script's text is UTF-8; the value holds code page 865 bytes, printed as UTF-8.
-    DemoRun r = run("\"\xC3\xA6\xC3\xB8\xC3\xA5" "a\" PgDn \"x\" F10", {"D:\\"}, {{"QPT_LANG", "no"}});
+    DemoRun r =
+        run("\"\xC3\xA6\xC3\xB8\xC3\xA5"
+            "a\" PgDn \"x\" F10",
+            {"D:\\"}, {{"QPT_LANG", "no"}});
     EXPECT_EQ(r.result.exit_code, 0) << r.result.err;
-    EXPECT_NE(r.result.out.find("field 0=\xC3\xA6\xC3\xB8\xC3\xA5" "A\n"), std::string::npos) << r.result.out;
+    EXPECT_NE(r.result.out.find("field 0=\xC3\xA6\xC3\xB8\xC3\xA5"
+                                "A\n"),
+              std::string::npos)
+        << r.result.out;
     DemoRun us = run("#145 #155 \"a\" PgDn \"x\" F10", {"D:\\"}, {{"QPT_LANG", "us"}});
     EXPECT_NE(us.result.out.find("field 0=A\n"), std::string::npos) << "no national letters for us";
 }
@@ -77,7 +83,10 @@ TEST_F(FormDemo, ChoiceLongerThanItsFieldMatchesAgain) {
                                                                    "C,\"Alpha long text\",\"AL\"\n"
                                                                    "C,\"Alp\",\"AP\"\n"
                                                                    "F,7,30,4,4,\"\",,,,0,0\n"));
-    struct Case { const char* keys; const char* value; };
+    struct Case {
+        const char* keys;
+        const char* value;
+    };
     for (Case c : {Case{"\"al\" Tab Tab F10", "ALPH"}, Case{"\"alph\" Tab Tab Tab Tab F10", "ALPH"},
                    Case{"\"ap\" Tab Tab F10", "ALP"}}) {
         SCOPED_TRACE(c.keys);

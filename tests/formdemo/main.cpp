@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr int NAME_FIELD = 0;      // upper-cased by the check
-constexpr int VERSION_FIELD = 6;   // shown, never edited
+constexpr int NAME_FIELD = 0;     // upper-cased by the check
+constexpr int VERSION_FIELD = 6;  // shown, never edited
 
 int demo(int argc, char** argv) {
     kit::kit_start();

@@ -16,12 +16,12 @@ TEST(FormDemoTerminal, FormFilledInATerminal) {
     testutil::TempDir t;
     testutil::Tmux tm(t / "tmux.sock");
     const std::string demo = std::string(QPT_BIN_DIR) + "/formdemo";
-    auto started = tm.start("demo", 80, 25, t.path(),
-                            {"/bin/sh", "-c",
-                             "stty -g > modes.before; \"$@\" 'D:\\' > out; echo \"EXITED $?\" >> out; "
-                             "stty -g > modes.after; sleep 30",
-                             "sh", "env", "QPT_BACKEND=terminal", "QPT_LANG=no",
-                             std::string("QPT_DRIVES=D=") + FORMDEMO_DIR, demo});
+    auto started = tm.start(
+        "demo", 80, 25, t.path(),
+        {"/bin/sh", "-c",
+         "stty -g > modes.before; \"$@\" 'D:\\' > out; echo \"EXITED $?\" >> out; "
+         "stty -g > modes.after; sleep 30",
+         "sh", "env", "QPT_BACKEND=terminal", "QPT_LANG=no", std::string("QPT_DRIVES=D=") + FORMDEMO_DIR, demo});
     ASSERT_EQ(started.exit_code, 0) << started.err;
 
     std::string seen;

@@ -21,15 +21,17 @@ TEST(Headless, ScriptTokens) {
     std::string error;
     ASSERT_TRUE(parse_key_script(script, 437, keys, error)) << error;
     const std::vector<int> expected = {
-        27, 13, 9, -15, 8, -72, -80, -75, -77,
-        -73, -81, -71, -79, -82, -83, -115, -116, -119, -117, 10,
-        -59, -68, -84, -87, -35, -45, KIT_KEY_BREAK, 'P', ' ', 'L', 0x86, -68, 65,
+        27,   13,   9,  -15, 8,   -72, -80, -75, -77, -73,           -81, -71, -79, -82,  -83, -115, -116,
+        -119, -117, 10, -59, -68, -84, -87, -35, -45, KIT_KEY_BREAK, 'P', ' ', 'L', 0x86, -68, 65,
     };
     EXPECT_EQ(keys, expected);
 }
 
 TEST(Headless, ScriptErrorsNameTheLine) {
-    struct Case { const char* script; const char* message; };
+    struct Case {
+        const char* script;
+        const char* message;
+    };
     const Case cases[] = {
         {"Esc\nFoo", "line 2: unknown key Foo"},
         {"\"open", "line 1: text without its closing quote"},
@@ -59,8 +61,11 @@ TEST(Headless, SnapshotFormat) {
         lines.push_back(snap.substr(pos, nl - pos));
     ASSERT_EQ(lines.size(), 51u);
     EXPECT_EQ(lines[0], "== screen 7 cursor 3,12 ==");
-    EXPECT_EQ(lines[1], "\xE2\x95\x94" "A" + std::string(78, ' '));
-    EXPECT_EQ(lines[25], std::string(79, ' ') + "\xC3\xB8");   // o slash in 865
+    EXPECT_EQ(lines[1],
+              "\xE2\x95\x94"
+              "A" +
+                  std::string(78, ' '));
+    EXPECT_EQ(lines[25], std::string(79, ' ') + "\xC3\xB8");  // o slash in 865
     EXPECT_EQ(lines[26].substr(0, 9), "1F 4E 07 ");
     EXPECT_EQ(lines[26].size(), 80u * 3 - 1);
     EXPECT_EQ(lines[50].substr(lines[50].size() - 2), "07");
@@ -89,8 +94,8 @@ TEST(Headless, CodePageChangedLaterReachesTheLog) {
     std::string log = kit_test_log();
     size_t second = log.find("== screen 2 ");
     ASSERT_NE(second, std::string::npos);
-    EXPECT_NE(log.find("\n\xC2\xA2 "), std::string::npos);                // cent sign in 437
-    EXPECT_NE(log.find("\n\xC3\xB8 ", second), std::string::npos);        // o slash in 865
+    EXPECT_NE(log.find("\n\xC2\xA2 "), std::string::npos);          // cent sign in 437
+    EXPECT_NE(log.find("\n\xC3\xB8 ", second), std::string::npos);  // o slash in 865
 }
 
 // A key script is a regular file of at most 1 MiB: a device, a FIFO or a
@@ -102,7 +107,11 @@ TEST(Headless, KeyScriptFileMustBeASmallRegularFile) {
     testutil::write_file(tmp / "big", std::string(KIT_MAX_KEY_SCRIPT + 1, ' '));
     testutil::write_file(tmp / "edge", std::string(KIT_MAX_KEY_SCRIPT, ' '));
     ASSERT_EQ(::mkfifo((tmp / "fifo").c_str(), 0600), 0);
-    struct Case { std::string path; bool ok; const char* why; };
+    struct Case {
+        std::string path;
+        bool ok;
+        const char* why;
+    };
     const Case cases[] = {
         {tmp / "keys", true, ""},
         {tmp / "edge", true, ""},

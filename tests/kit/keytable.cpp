@@ -32,7 +32,7 @@ TEST(KeyTable, BindLookupDefaultAndCapacity) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(kit_key_bind(t, KEY_ESC, kit_key_escape), 1);
     EXPECT_EQ(kit_key_bind(t, KIT_KEY_DEFAULT, kit_key_beep), 1);
-    EXPECT_EQ(kit_key_bind(t, KEY_UP, record), 0);          // full
+    EXPECT_EQ(kit_key_bind(t, KEY_UP, record), 0);           // full
     EXPECT_EQ(kit_key_bind(t, KEY_ESC, kit_key_select), 1);  // rebinding takes no entry
     EXPECT_EQ(kit_key_lookup(t, KEY_ESC), &kit_key_select);
     EXPECT_EQ(kit_key_lookup(t, 'x'), &kit_key_beep);
@@ -56,7 +56,7 @@ TEST(KeyTable, ViewerCallsTheRoutinesBackUntilOneEndsTheRun) {
     kit_window_write_at(kit_whole_screen(), 2, 0, "under");
     KitMemFile* mf = numbered(10, 6);
     KitWindow w;
-    kit_window_define(w, 1, 0, 5, 8, 43, &KIT_BORDER_DOUBLE);   // 3 visible rows
+    kit_window_define(w, 1, 0, 5, 8, 43, &KIT_BORDER_DOUBLE);  // 3 visible rows
     kit_window_attach_mf(w, mf);
     EXPECT_EQ(kit_run_viewer(w), KIT_EVENT_ESC);
     EXPECT_EQ(g_seen, std::vector<int>{'x'});
@@ -77,13 +77,13 @@ TEST(KeyTable, ViewStepsAndEdges) {
     kit_test_start();
     KitMemFile* mf = numbered(20, 30);
     KitWindow w;
-    kit_window_define(w, 0, 0, 6, 12, 43, &KIT_BORDER_SINGLE);   // 4 x 10 visible
+    kit_window_define(w, 0, 0, 6, 12, 43, &KIT_BORDER_SINGLE);  // 4 x 10 visible
     kit_window_attach_mf(w, mf);
     kit_window_show(w);
     KitEvent ev;
     ev.window = &w;
 
-    kit_view_line_up(ev);            // at the top: nothing
+    kit_view_line_up(ev);  // at the top: nothing
     kit_view_column_left(ev);
     EXPECT_EQ(w.view.top + w.view.left + w.cursor_row + w.cursor_col, 0);
     kit_view_page_up(ev);
@@ -99,7 +99,7 @@ TEST(KeyTable, ViewStepsAndEdges) {
     EXPECT_EQ(w.view.top, 0);
     kit_view_end_step(ev);
     EXPECT_EQ(w.view.top, 16);
-    kit_view_line_down(ev);          // at the end: nothing
+    kit_view_line_down(ev);  // at the end: nothing
     EXPECT_EQ(w.view.top, 16);
     kit_view_column_right(ev);
     EXPECT_EQ(w.view.left, 20);

@@ -41,7 +41,7 @@ TEST_F(MemFile, StopsWhenFullAndCountsWhatItRead) {
     EXPECT_EQ(two->filled, 2);
     KitMemFile* five = mf_def(5, 4);
     ASSERT_EQ(mf_rd("a.txt", five), 1);
-    EXPECT_EQ(five->filled, 3);   // fewer rows than defined: the caller sees it
+    EXPECT_EQ(five->filled, 3);  // fewer rows than defined: the caller sees it
     kit_mf_free(two);
     kit_mf_free(five);
 }
@@ -51,11 +51,11 @@ TEST_F(MemFile, Errors) {
     KitMemFile* mf = mf_def(3, 4);
     EXPECT_EQ(mf_rd("NONE.TXT", mf), 0);
     EXPECT_EQ(_wn_err(), 2);
-    EXPECT_EQ(mf_rd("WIDE.TXT", mf), 0);   // strict read mode: a line too wide fails
+    EXPECT_EQ(mf_rd("WIDE.TXT", mf), 0);  // strict read mode: a line too wide fails
     EXPECT_EQ(_wn_err(), 3);
     unsigned keep = kit_mf_read_mode();
     kit_mf_read_mode() = 0;
-    EXPECT_EQ(mf_rd("WIDE.TXT", mf), 1);   // relaxed: it is cut
+    EXPECT_EQ(mf_rd("WIDE.TXT", mf), 1);  // relaxed: it is cut
     EXPECT_EQ(mf->text[0], "0123");
     kit_mf_read_mode() = keep;
     EXPECT_EQ(mf_def(0, 5), nullptr);
@@ -74,7 +74,7 @@ TEST_F(MemFile, ViewShowsThePartFromTheOrigin) {
     KitMemFile* mf = mf_def(6, 8);
     for (int r = 0; r < 6; ++r) mf_rowrpl(mf, r, ("row" + std::to_string(r) + "abcd").c_str());
     KitWindow w;
-    kit_window_define(w, 2, 2, 4, 6, 43, &KIT_BORDER_SINGLE);   // inside 2 x 4
+    kit_window_define(w, 2, 2, 4, 6, 43, &KIT_BORDER_SINGLE);  // inside 2 x 4
     kit_window_attach_mf(w, mf);
     EXPECT_EQ(w.view.rows, 2);
     EXPECT_EQ(w.view.cols, 4);
@@ -82,7 +82,7 @@ TEST_F(MemFile, ViewShowsThePartFromTheOrigin) {
     ASSERT_EQ(kit_mf_show(w, 3, 2), 1);
     EXPECT_EQ(kit_screen_row_text(3).substr(3, 4), "w3ab");
     EXPECT_EQ(kit_screen_row_text(4).substr(3, 4), "w4ab");
-    kit_mf_show(w, 5, 6);   // past the text: blanks
+    kit_mf_show(w, 5, 6);  // past the text: blanks
     EXPECT_EQ(kit_screen_row_text(3).substr(3, 4), "cd  ");
     EXPECT_EQ(kit_screen_row_text(4).substr(3, 4), "    ");
     KitWindow none;
@@ -99,22 +99,26 @@ TEST_F(MemFile, BlockReadingKeepsTheLineRules) {
     for (int i = 0; i < 40; ++i) {
         std::string raw(static_cast<size_t>(7000 + i * 13), static_cast<char>('a' + i % 26));
         raw[static_cast<size_t>(i * 97 % 6000)] = '\t';
-        raw[static_cast<size_t>(100 + i)] = '\r';   // a lone CR is dropped
+        raw[static_cast<size_t>(100 + i)] = '\r';  // a lone CR is dropped
         text += raw + (i % 2 ? "\r\n" : "\n");
         std::string row;
         for (char c : raw) {
-            if (c == '\t') row.append(8 - row.size() % 8, ' ');
-            else if (c != '\r') row += c;
+            if (c == '\t')
+                row.append(8 - row.size() % 8, ' ');
+            else if (c != '\r')
+                row += c;
         }
         want.push_back(row.substr(0, 9000));
     }
-    testutil::write_file(tmp / "c/BIG.TXT", text + "tail\x1a" "after\nmore\n");
+    testutil::write_file(tmp / "c/BIG.TXT", text +
+                                                "tail\x1a"
+                                                "after\nmore\n");
     KitMemFile* mf = mf_def(50, 9000);
     unsigned keep = kit_mf_read_mode();
     kit_mf_read_mode() = 0;
     ASSERT_EQ(mf_rd("BIG.TXT", mf), 1);
     kit_mf_read_mode() = keep;
-    ASSERT_EQ(mf->filled, 41);   // the text ends at the Ctrl-Z
+    ASSERT_EQ(mf->filled, 41);  // the text ends at the Ctrl-Z
     for (int i = 0; i < 40; ++i) EXPECT_EQ(mf->text[static_cast<size_t>(i)], want[static_cast<size_t>(i)]) << i;
     EXPECT_EQ(mf->text[40], "tail");
     kit_mf_free(mf);

@@ -5,7 +5,11 @@
 namespace {
 
 TEST(Notice, WrapsToTheWidth) {
-    struct Case { const char* text; int width; std::vector<std::string> lines; } cases[] = {
+    struct Case {
+        const char* text;
+        int width;
+        std::vector<std::string> lines;
+    } cases[] = {
         {"one two three", 7, {"one two", "three"}},
         {"one two three", 13, {"one two three"}},
         {"  lead  and  runs ", 20, {"lead and runs"}},

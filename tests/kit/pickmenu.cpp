@@ -52,16 +52,16 @@ MenuResult run_menu(const std::string& keys, int n = 5) {
 }  // namespace
 
 TEST(PickMenu, KeysMoveTheChoiceAndEnterOrEscEnd) {
-    struct Case { const char* keys; int code, current; };
+    struct Case {
+        const char* keys;
+        int code, current;
+    };
     const Case cases[] = {
-        {"Enter", KIT_EVENT_SELECT, 0},
-        {"Down Down Enter", KIT_EVENT_SELECT, 2},
-        {"Up Enter", KIT_EVENT_SELECT, 0},                    // no wrap at the top
-        {"End Down Enter", KIT_EVENT_SELECT, 4},              // nor at the bottom
-        {"End Home Enter", KIT_EVENT_SELECT, 0},
-        {"\"d\" Enter", KIT_EVENT_SELECT, 3},                     // a letter moves there
-        {"Down Esc", KIT_EVENT_ESC, 1},
-        {"\"z\" F3 Enter", KIT_EVENT_SELECT, 0},                  // other keys do nothing
+        {"Enter", KIT_EVENT_SELECT, 0},          {"Down Down Enter", KIT_EVENT_SELECT, 2},
+        {"Up Enter", KIT_EVENT_SELECT, 0},                                                 // no wrap at the top
+        {"End Down Enter", KIT_EVENT_SELECT, 4},                                           // nor at the bottom
+        {"End Home Enter", KIT_EVENT_SELECT, 0}, {"\"d\" Enter", KIT_EVENT_SELECT, 3},     // a letter moves there
+        {"Down Esc", KIT_EVENT_ESC, 1},          {"\"z\" F3 Enter", KIT_EVENT_SELECT, 0},  // other keys do nothing
     };
     for (const Case& c : cases) {
         MenuResult r = run_menu(c.keys);

@@ -9,7 +9,7 @@ TEST(Text, UpperCaseWithTheNationalTable) {
     kit_test_start();
     char s[] = "psq \x86\x91\x84\x94\x81\x9b z";
     kit_upper_case(s);
-    EXPECT_STREQ(s, "PSQ \x8F\x92\x8E\x99\x9A\x9b Z");   // 155 is the cent sign in 437
+    EXPECT_STREQ(s, "PSQ \x8F\x92\x8E\x99\x9A\x9b Z");  // 155 is the cent sign in 437
     kit_set_code_page(865);
     char n[] = "\x9b";
     kit_upper_case(n);

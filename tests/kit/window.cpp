@@ -26,7 +26,9 @@ TEST_F(Window, ShowClearsInsideAndDrawsBorderHideRestores) {
     w.border_attr = 42;
     ASSERT_EQ(kit_window_show(w), 1);
     EXPECT_EQ(row(1).substr(0, 8), "  \xDA\xC4\xC4\xC4\xBF ");
-    EXPECT_EQ(row(2).substr(0, 10), "01\xB3   \xB3" "789");
+    EXPECT_EQ(row(2).substr(0, 10),
+              "01\xB3   \xB3"
+              "789");
     EXPECT_EQ(row(4).substr(2, 5), "\xC0\xC4\xC4\xC4\xD9");
     EXPECT_EQ(kit_screen_attr(1, 2), kit_attribute_byte(42));
     EXPECT_EQ(kit_screen_attr(2, 3), kit_attribute_byte(43));
@@ -104,7 +106,10 @@ TEST_F(Window, PaintThroughAWindowNeverShown) {
 TEST_F(Window, PaintCounts) {
     KitWindow w;
     kit_window_define(w, 10, 10, 3, 4, 43, nullptr);
-    struct Case { int row, col, count; std::vector<std::pair<int, int>> painted; };
+    struct Case {
+        int row, col, count;
+        std::vector<std::pair<int, int>> painted;
+    };
     const Case cases[] = {
         {0, 2, 3, {{10, 12}, {10, 13}, {11, 10}}},   // on into the next row
         {1, 1, -1, {{11, 11}, {11, 12}, {11, 13}}},  // to the row's end
@@ -133,7 +138,7 @@ TEST_F(Window, ClippedAtTheScreenEdge) {
     kit_window_puts(q, std::string(100, 'q').c_str());
     EXPECT_EQ(row(24), " " + std::string(79, 'q'));
 
-    KitWindow b;   // a bordered window hanging over the bottom right corner
+    KitWindow b;  // a bordered window hanging over the bottom right corner
     ASSERT_EQ(kit_window_define(b, 23, 77, 4, 6, 43, &KIT_BORDER_DOUBLE), 1);
     kit_window_show(b);
     EXPECT_EQ(kit_screen_char(23, 77), 0xC9);
@@ -221,7 +226,9 @@ TEST_F(Window, OuterCoordinatesReachTheBorderRow) {
     kit_window_coords(w, 0xFF7F, -1);
     kit_window_write_at(w, 0, 3, "5 directories");
     kit_window_coords(w, 0x80, 0);
-    EXPECT_EQ(row(6).substr(1, 18), "\xDA\xC4\xC4" "5 directories\xC4\xC4");
+    EXPECT_EQ(row(6).substr(1, 18),
+              "\xDA\xC4\xC4"
+              "5 directories\xC4\xC4");
     EXPECT_EQ(kit_screen_char(6, 78), 0xBF);
     EXPECT_EQ(w.cursor_row, 2);
     kit_window_write_at(w, 0, 0, "in");
@@ -238,16 +245,16 @@ TEST_F(Window, TitleScrollFillAndSaveArea) {
     kit_window_write_at(w, 1, 0, "22");
     kit_window_write_at(w, 2, 0, "33");
     auto saved = kit_save_screen_area(w);
-    kit_window_scroll(w, 1, 2);   // down
+    kit_window_scroll(w, 1, 2);  // down
     EXPECT_EQ(row(1).substr(1, 2), "  ");
     EXPECT_EQ(row(2).substr(1, 2), "11");
     EXPECT_EQ(row(3).substr(1, 2), "22");
-    kit_window_scroll(w, 2, 3);   // up
+    kit_window_scroll(w, 2, 3);  // up
     EXPECT_EQ(row(1).substr(1, 2), "22");
     kit_fill_row(w, 2, 1, 177, 47, -1, 6);
     EXPECT_EQ(row(3).substr(1, 9), " \xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB3");
     EXPECT_EQ(kit_screen_attr(3, 2), kit_attribute_byte(47));
-    kit_fill_column(w, 0, 7, '*', 0, -1, 4);   // characters only
+    kit_fill_column(w, 0, 7, '*', 0, -1, 4);  // characters only
     EXPECT_EQ(kit_screen_char(1, 8), '*');
     EXPECT_EQ(kit_screen_char(3, 8), '*');
     EXPECT_EQ(kit_screen_attr(1, 8), kit_attribute_byte(43));
@@ -255,8 +262,12 @@ TEST_F(Window, TitleScrollFillAndSaveArea) {
     kit_clear_screen();
     EXPECT_EQ(row(1), std::string(80, ' '));
     kit_restore_screen_area(*saved);
-    EXPECT_EQ(row(1).substr(0, 4), "\xB3" "11 ");
-    EXPECT_EQ(row(3).substr(0, 4), "\xB3" "33 ");
+    EXPECT_EQ(row(1).substr(0, 4),
+              "\xB3"
+              "11 ");
+    EXPECT_EQ(row(3).substr(0, 4),
+              "\xB3"
+              "33 ");
 }
 
 TEST_F(Window, FailedShowWithSaveUnderAndRetryWithout) {
@@ -295,7 +306,7 @@ TEST_F(Window, ReleasedWindowReusedInItsPlaceKeepsWhatLayUnderItFirst) {
     kit_window_release(menu);
     EXPECT_FALSE(menu.shown);
     kit_window_define(menu, 2, 0, 3, 6, 43, &KIT_BORDER_SINGLE);
-    EXPECT_EQ(row(3).substr(0, 10), "\xB3ONE \xB3ound");   // defining painted nothing
+    EXPECT_EQ(row(3).substr(0, 10), "\xB3ONE \xB3ound");  // defining painted nothing
     kit_window_show(menu);
     kit_window_write_at(menu, 0, 0, "TWO");
     EXPECT_EQ(row(3).substr(0, 10), "\xB3TWO \xB3ound");

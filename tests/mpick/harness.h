@@ -74,7 +74,7 @@ public:
     void build_project() {
         file("11201.MHD");
         for (auto n : {"1120101A.DBF", "1120101B.DBF", "1120102A.DBF", "README.TXT"}) file(n);
-        ASSERT_EQ(::mkfifo(proj("99901.MHD").c_str(), 0644), 0);   // a system entry
+        ASSERT_EQ(::mkfifo(proj("99901.MHD").c_str(), 0644), 0);  // a system entry
         testutil::make_dirs(proj("DIR.MHD"));
         file("A/21401.MHD");
         file("A/21402.MHD");
@@ -97,8 +97,8 @@ public:
         testutil::RunResult result;
         std::string screens;
     };
-    ProgramRun run_mpick(const std::vector<std::string>& args, const std::string& keys,
-                         const std::string& below = "", const std::map<std::string, std::string>& env = {}) {
+    ProgramRun run_mpick(const std::vector<std::string>& args, const std::string& keys, const std::string& below = "",
+                         const std::map<std::string, std::string>& env = {}) {
         testutil::write_file(tmp / "keys", keys + "\n");
         std::remove((tmp / "screen.log").c_str());
         testutil::RunOptions o;
@@ -119,7 +119,7 @@ public:
 
     static constexpr const char* kStart = "D:\\PROJ";
     testutil::TempDir tmp;
-    std::vector<std::string> run_as;   // a prefix of the program's argument vector
+    std::vector<std::string> run_as;  // a prefix of the program's argument vector
     std::string saved_cwd_;
 };
 

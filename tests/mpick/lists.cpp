@@ -1,9 +1,9 @@
 #include "mpick/lists.h"
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <csignal>
 #include <sys/resource.h>
 
 #include "dos/drives.h"
@@ -30,11 +30,11 @@ void write_lists(const mpick::ModuleNode& root, const std::string& start_dir, in
 
 struct RunCase {
     const char* name;
-    std::function<void(mpick_test::ProjectTest&)> prepare;   // files added to the shared project
+    std::function<void(mpick_test::ProjectTest&)> prepare;  // files added to the shared project
     int scan_cfg;
     std::function<void(mpick::AllmodList&)> select;
     int no_lists;
-    Files changed;                                             // files written, with their bytes
+    Files changed;  // files written, with their bytes
     // The same choice made on the program's selection screen.
     std::vector<std::string> options;
     const char* keys;
@@ -47,7 +47,9 @@ const std::string k21402 = drawing_list({"2140201A.DBF"});
 const std::string k41101 = drawing_list({"4110101\x81.DBF"});
 
 const RunCase kRuns[] = {
-    {"EachModuleSingly", nullptr, 0,
+    {"EachModuleSingly",
+     nullptr,
+     0,
      [](mpick::AllmodList& l) {
          for (auto n : {"11201.MHD", "21401.MHD", "21402.MHD", "31101.MHD", "123.MHD", "41101.MHD", "ABCDEFGH.MHD"})
              choose(l, By::Module, n);
@@ -65,31 +67,56 @@ const RunCase kRuns[] = {
       {"B/123.LST", drawing_list({})},
       {"B/41101.LST", k41101},
       {"B/ABCDE.LST", drawing_list({"ABCDE01A.DBF"})}},
-     {}, "Enter Enter Enter Enter Enter Tab Enter Enter F10"},
-    {"ByRing", nullptr, 0, [](mpick::AllmodList& l) { choose(l, By::Ring, "21401.MHD"); }, 0,
+     {},
+     "Enter Enter Enter Enter Enter Tab Enter Enter F10"},
+    {"ByRing",
+     nullptr,
+     0,
+     [](mpick::AllmodList& l) { choose(l, By::Ring, "21401.MHD"); },
+     0,
      {{"MPICK.LST", crlf("D:\\PROJ\\A\n")},
       {"A/MSTR.LST", crlf("21401\n21402\n")},
       {"A/21401.LST", k21401},
       {"A/21402.LST", k21402}},
-     {}, "F2 Tab Enter F10"},
+     {},
+     "F2 Tab Enter F10"},
     // /N: no drawing list is written or deleted, an old one stays.
-    {"ByPcuWithoutDrawingLists", [](mpick_test::ProjectTest& t) { t.file("A/21401.LST", "OLD LIST"); }, 0,
-     [](mpick::AllmodList& l) { choose(l, By::Pcu, "21401.MHD"); }, 1,
+    {"ByPcuWithoutDrawingLists",
+     [](mpick_test::ProjectTest& t) { t.file("A/21401.LST", "OLD LIST"); },
+     0,
+     [](mpick::AllmodList& l) { choose(l, By::Pcu, "21401.MHD"); },
+     1,
      {{"MPICK.LST", crlf("D:\\PROJ\\A\n")}, {"A/MSTR.LST", crlf("21401\n21402\n")}},
-     {"-N"}, "F3 Tab Enter F10"},
+     {"-N"},
+     "F3 Tab Enter F10"},
     // /C: module configuration files instead of module header files.
-    {"ByJobOfConfigurationFiles", nullptr, 1, [](mpick::AllmodList& l) { choose(l, By::Job, ""); }, 0,
+    {"ByJobOfConfigurationFiles",
+     nullptr,
+     1,
+     [](mpick::AllmodList& l) { choose(l, By::Job, ""); },
+     0,
      {{"MPICK.LST", crlf("D:\\PROJ\\B\nD:\\PROJ\\B\\C\n")},
       {"B/MSTR.LST", crlf("41101\n")},
       {"B/41101.LST", k41101},
       {"B/C/MSTR.LST", crlf("51101\n")},
       {"B/C/51101.LST", drawing_list({})}},
-     {"/C"}, "F1 Enter F10"},
+     {"/C"},
+     "F1 Enter F10"},
     // A name beginning with an unprintable character gets no lists; the
     // module below it in the tree does, but its directory is not collected.
-    {"UnprintableModuleName", [](mpick_test::ProjectTest& t) { t.file("A/\x80" "1234.MHD"); }, 0,
+    {"UnprintableModuleName",
+     [](mpick_test::ProjectTest& t) {
+         t.file(
+             "A/\x80"
+             "1234.MHD");
+     },
+     0,
      [](mpick::AllmodList& l) {
-         for (auto n : {"11201.MHD", "\x80" "1234.MHD", "41101.MHD"}) choose(l, By::Module, n);
+         for (auto n : {"11201.MHD",
+                        "\x80"
+                        "1234.MHD",
+                        "41101.MHD"})
+             choose(l, By::Module, n);
      },
      0,
      {{"MSTR.LST", crlf("11201\n")},
@@ -97,7 +124,8 @@ const RunCase kRuns[] = {
       {"MPICK.LST", crlf("D:\\PROJ\n")},
       {"B/MSTR.LST", crlf("41101\n")},
       {"B/41101.LST", k41101}},
-     {}, "Enter Tab Tab Enter Tab Tab Tab Enter F10"},
+     {},
+     "Enter Tab Tab Enter Tab Tab Tab Enter F10"},
 };
 
 class Lists : public mpick_test::ProjectTest, public ::testing::WithParamInterface<RunCase> {};
@@ -161,8 +189,10 @@ protected:
         mpick::build_module_tree(nullptr, list, *root_, 1);
         if (before_write) before_write();
         return capture([&] {
-            if (lists & 1) write_lists(*root_, start_dir, 0);
-            else mpick::write_module_lists(nullptr, root_.get(), 1, start_dir, mpick::LISTS_BOTH);
+            if (lists & 1)
+                write_lists(*root_, start_dir, 0);
+            else
+                mpick::write_module_lists(nullptr, root_.get(), 1, start_dir, mpick::LISTS_BOTH);
         });
     }
     void replace_by_dir(const std::string& rel) {
@@ -252,9 +282,8 @@ TEST_F(ListFailure, FailedWritesAreReported) {
     } cases[] = {
         {"A/MSTR.LST", 3, [&] { mpick::write_module_lists(nullptr, &root, 1, kStart, mpick::LISTS_MSTR_ONLY); }, 255,
          "\nCan't write file MSTR.LST\n"},
-        {"A/21401.LST", 100,
-         [&] { mpick::write_module_lists(nullptr, &root, 1, kStart, mpick::LISTS_DRAWINGS_ONLY); }, 1,
-         "\nCan't write file 21401.LST\n"},
+        {"A/21401.LST", 100, [&] { mpick::write_module_lists(nullptr, &root, 1, kStart, mpick::LISTS_DRAWINGS_ONLY); },
+         1, "\nCan't write file 21401.LST\n"},
         {"MPICK.LST", 5, [&] { mpick::BUILD_MPICK_LIST(nullptr, &root, kStart, 0); }, 255,
          "\nCan't write file MPICK.LST\n"},
     };
@@ -278,11 +307,11 @@ TEST_F(ListFailure, PlantedObjectsInTheListsPlaces) {
     const std::string outside = tmp / "outside";
     struct Case {
         const char* file;
-        bool fifo;   // else a link to the outside file
+        bool fifo;  // else a link to the outside file
         int code;
         const char* out;
     } cases[] = {
-        {"A/21401.LST", false, -1, ""},   // the link itself is replaced by the list
+        {"A/21401.LST", false, -1, ""},  // the link itself is replaced by the list
         {"A/21401.LST", true, 1, "\nCan't open file 21401.LST\n"},
         {"MPICK.LST", false, 255, "\nCan't open file MPICK.LST\n"},
         {"MPICK.LST", true, 255, "\nCan't open file MPICK.LST\n"},
@@ -291,8 +320,10 @@ TEST_F(ListFailure, PlantedObjectsInTheListsPlaces) {
         SCOPED_TRACE(std::string(c.file) + (c.fifo ? " FIFO" : " link"));
         testutil::write_file(outside, "outside");
         std::filesystem::remove(proj(c.file));
-        if (c.fifo) ASSERT_EQ(::mkfifo(proj(c.file).c_str(), 0600), 0);
-        else ASSERT_EQ(::symlink(outside.c_str(), proj(c.file).c_str()), 0);
+        if (c.fifo)
+            ASSERT_EQ(::mkfifo(proj(c.file).c_str(), 0600), 0);
+        else
+            ASSERT_EQ(::symlink(outside.c_str(), proj(c.file).c_str()), 0);
         auto r = run_ring2();
         EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(r.out, c.out);
@@ -346,10 +377,13 @@ TEST_F(DrawingList, TableHoldsAtMost360Stems) {
 }
 
 TEST(DrawingNames, SheetFilterAndNameParts) {
-    struct Case { const char* name; bool passes; } cases[] = {
+    struct Case {
+        const char* name;
+        bool passes;
+    } cases[] = {
         {"1234500A.DBF", true},  {"12345Z9A.DBF", true},  {"123450AA.DBF", true}, {"1234500.DBF", true},
-        {"12345ZAA.DBF", false}, {"12345!!A.DBF", false}, {"123450.DBF", false},  {"12345A.DBF", false}, {"12345.DBF", false},
-        {"12345", false},
+        {"12345ZAA.DBF", false}, {"12345!!A.DBF", false}, {"123450.DBF", false},  {"12345A.DBF", false},
+        {"12345.DBF", false},    {"12345", false},
     };
     for (const auto& c : cases) EXPECT_EQ(mpick::sheet_in_range(c.name), c.passes) << c.name;
     EXPECT_EQ(mpick::file_name_part("D:\\PROJ\\A\\2140101A.DBF"), "2140101A.DBF");

@@ -25,7 +25,7 @@ std::string log_text(std::FILE* log) {
 TEST(Messages, StandardOutputAndLogForms) {
     struct Case {
         std::function<void(std::FILE*)> say;
-        const char* log_form;   // standard output gets a line feed before it
+        const char* log_form;  // standard output gets a line feed before it
     } cases[] = {
         {[](std::FILE* l) { mpick::msg_no_modules(l); }, "No modules found\n"},
         {[](std::FILE* l) { mpick::msg_aborted(l, "MPICK"); }, "MPICK aborted by operator\n"},
@@ -34,7 +34,8 @@ TEST(Messages, StandardOutputAndLogForms) {
         {[](std::FILE* l) { mpick::msg_alloc_error(l, "MAKE_LIST_FILE"); },
          "Internal Error - Memory Allocation Problem in the \"MAKE_LIST_FILE\" routine.\n"
          "Please report this problem\n"},
-        {[](std::FILE* l) { mpick::msg_cant_change_dir(l, "D:\\PROJ\\A"); }, "Cannot change to directory D:\\PROJ\\A\n"},
+        {[](std::FILE* l) { mpick::msg_cant_change_dir(l, "D:\\PROJ\\A"); },
+         "Cannot change to directory D:\\PROJ\\A\n"},
     };
     for (const auto& c : cases) {
         std::FILE* log = std::tmpfile();

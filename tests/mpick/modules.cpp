@@ -18,17 +18,22 @@ class Scan : public mpick_test::ProjectTest {};
 TEST_F(Scan, FindsModuleFilesDepthFirstAndEndsWhereItStarted) {
     build_project();
     start();
-    struct Case { int scan_cfg; const char* entries; } cases[] = {
-        {0, "D:\\PROJ 11201.MHD\n"
-            "D:\\PROJ\\A 21401.MHD\n"
-            "D:\\PROJ\\A 21402.MHD\n"
-            "D:\\PROJ\\A\\SUB 31101.MHD\n"
-            "D:\\PROJ\\B 123.MHD\n"
-            "D:\\PROJ\\B 21401.MHD\n"
-            "D:\\PROJ\\B 41101.MHD\n"
-            "D:\\PROJ\\B ABCDEFGH.MHD\n"},
-        {1, "D:\\PROJ\\B 41101.CFG\n"
-            "D:\\PROJ\\B\\C 51101.CFG\n"},
+    struct Case {
+        int scan_cfg;
+        const char* entries;
+    } cases[] = {
+        {0,
+         "D:\\PROJ 11201.MHD\n"
+         "D:\\PROJ\\A 21401.MHD\n"
+         "D:\\PROJ\\A 21402.MHD\n"
+         "D:\\PROJ\\A\\SUB 31101.MHD\n"
+         "D:\\PROJ\\B 123.MHD\n"
+         "D:\\PROJ\\B 21401.MHD\n"
+         "D:\\PROJ\\B 41101.MHD\n"
+         "D:\\PROJ\\B ABCDEFGH.MHD\n"},
+        {1,
+         "D:\\PROJ\\B 41101.CFG\n"
+         "D:\\PROJ\\B\\C 51101.CFG\n"},
     };
     for (const auto& c : cases) {
         mpick::AllmodList list;
@@ -85,7 +90,10 @@ TEST_F(Scan, DirectoryFieldBoundary) {
 }
 
 TEST(ModuleName, FiveCharactersNeverPastThePoint) {
-    struct Case { const char* file; const char* module; } cases[] = {
+    struct Case {
+        const char* file;
+        const char* module;
+    } cases[] = {
         {"21401.MHD", "21401"}, {"123.MHD", "123"}, {"ABCDEFGH.CFG", "ABCDE"}, {"2140.CFG", "2140"}, {"X", "X"},
     };
     for (const auto& c : cases) EXPECT_EQ(mpick::module_name_of(c.file), c.module) << c.file;
@@ -102,9 +110,8 @@ std::string preorder(const mpick::ModuleNode& root) {
 
 TEST(ModuleTree, SortedCaseInsensitivelyFirstOfANameWins) {
     mpick::AllmodList list = {
-        {"D:\\X", "30001.MHD", 1}, {"D:\\Y", "10001.MHD", 1}, {"D:\\Q", "00001.MHD", 0},
-        {"D:\\X", "50001.MHD", 1}, {"D:\\Z", "abcde.MHD", 1}, {"D:\\W", "ABCDE.MHD", 1},
-        {"D:\\Y", "20001.MHD", 1}, {"D:\\V", "30001.MHD", 1},
+        {"D:\\X", "30001.MHD", 1}, {"D:\\Y", "10001.MHD", 1}, {"D:\\Q", "00001.MHD", 0}, {"D:\\X", "50001.MHD", 1},
+        {"D:\\Z", "abcde.MHD", 1}, {"D:\\W", "ABCDE.MHD", 1}, {"D:\\Y", "20001.MHD", 1}, {"D:\\V", "30001.MHD", 1},
     };
     mpick::ModuleNode root;
     mpick::build_module_tree(nullptr, list, root, 1);
@@ -127,7 +134,12 @@ TEST(ModuleTree, DirectoryWalkStopsAtANameNotBeginningPrintable) {
     // "\x80..." goes right of 30001, 40001 left of it: 40001 is below the
     // unprintable node, so its directory is not collected.
     mpick::AllmodList list = {
-        {"D:\\X", "30001.MHD", 1}, {"D:\\N", "\x80" "1234.MHD", 1}, {"D:\\M", "40001.MHD", 1},
+        {"D:\\X", "30001.MHD", 1},
+        {"D:\\N",
+         "\x80"
+         "1234.MHD",
+         1},
+        {"D:\\M", "40001.MHD", 1},
     };
     mpick::ModuleNode root;
     mpick::build_module_tree(nullptr, list, root, 1);

@@ -30,10 +30,9 @@ TEST(Options, LettersInOrderCThenMThenN) {
         int scan_cfg, no_lists;
     };
     const Case cases[] = {
-        {{}, 0, 0},           {{"/c"}, 1, 0},        {{"/MC"}, 0, 0},       {{"/CM"}, 0, 0},
-        {{"/M", "/C"}, 1, 0}, {{"/C", "/M"}, 0, 0},  {{"C"}, 0, 0},         {{"-N"}, 0, 1},
-        {{"/CN"}, 1, 1},      {{"-x"}, 0, 0},        {{"-n", "/m"}, 0, 1},  {{"x/C", "N"}, 0, 0},
-        {{"/"}, 0, 0},        {{"-abcn"}, 1, 1},
+        {{}, 0, 0},           {{"/c"}, 1, 0},       {{"/MC"}, 0, 0}, {{"/CM"}, 0, 0},   {{"/M", "/C"}, 1, 0},
+        {{"/C", "/M"}, 0, 0}, {{"C"}, 0, 0},        {{"-N"}, 0, 1},  {{"/CN"}, 1, 1},   {{"-x"}, 0, 0},
+        {{"-n", "/m"}, 0, 1}, {{"x/C", "N"}, 0, 0}, {{"/"}, 0, 0},   {{"-abcn"}, 1, 1},
     };
     for (const Case& c : cases) {
         std::vector<char*> argv = {const_cast<char*>("mpick")};
@@ -63,8 +62,10 @@ protected:
     // as the set-up made it (80 empty entries).
     void expect_unchanged(bool store_left) {
         Files expected = before;
-        if (store_left) expected["STRINGS.KVT"] = std::string(640, '\xFF');
-        else expected.erase("STRINGS.KVT");
+        if (store_left)
+            expected["STRINGS.KVT"] = std::string(640, '\xFF');
+        else
+            expected.erase("STRINGS.KVT");
         EXPECT_EQ(snapshot(proj("")), expected);
     }
     Files before;
@@ -76,7 +77,7 @@ TEST_F(Program, EndsBeforeTheListsWriteNothing) {
         std::vector<std::string> args;
         const char* keys;
         const char* out;
-        size_t screens;   // key reads
+        size_t screens;  // key reads
     };
     const Case cases[] = {
         {"Esc after choices", {}, "F1 Enter Esc", "\nMPICK aborted by operator\n", 3},
@@ -117,7 +118,8 @@ TEST_F(Program, UnreadableDirectoryIsSaidAndSkipped) {
         EXPECT_EQ(run.result.out, "");
         auto screens = snapshot::parse(run.screens).screens;
         ASSERT_FALSE(screens.empty());
-        EXPECT_ROW(screens[0].text[24], " Cannot read directory L0\\P000 ... skipping" + std::string(19, ' ') + "ESC to continue");
+        EXPECT_ROW(screens[0].text[24],
+                   " Cannot read directory L0\\P000 ... skipping" + std::string(19, ' ') + "ESC to continue");
         const std::string dirs = testutil::read_file(proj("MPICK.LST"));
         EXPECT_NE(dirs.find("D:\\PROJ\\L0\\P001\r\n"), std::string::npos) << dirs;
         EXPECT_EQ(dirs.find("P000"), std::string::npos) << dirs;
@@ -162,8 +164,10 @@ TEST_F(Program, ScreenOfTheRun) {
     std::string rule;
     for (int i = 0; i < 78; ++i) rule += "─";
     auto item = [](const std::string& name) { return "│   " + name + std::string(75 - name.size(), ' ') + "│\n"; };
-    std::string whole = "  Quillon Module Selection Utility" + std::string(23, ' ') + "Selection by MODULE\n┌" + rule + "┐\n";
-    for (const char* name : {"11201", "21401", "21402", "31101", "123", "21401", "41101", "ABCDEFG"}) whole += item(name);
+    std::string whole =
+        "  Quillon Module Selection Utility" + std::string(23, ' ') + "Selection by MODULE\n┌" + rule + "┐\n";
+    for (const char* name : {"11201", "21401", "21402", "31101", "123", "21401", "41101", "ABCDEFG"})
+        whole += item(name);
     for (int r = 0; r < 13; ++r) whole += item("");
     whole += "└" + rule + "┘\nALT-H Help" + std::string(50, ' ') + "Page  1 of  1\n";
     EXPECT_SCREEN(screenlog::parse(run.screens).screens().at(0), whole);
@@ -178,7 +182,7 @@ TEST_F(Program, ScreenOfTheRun) {
 // OL-SETUP.CFG switches sound off.
 TEST_F(Program, BeepsFollowTheSoundSetting) {
     struct Case {
-        const char* settings;   // OL-SETUP.CFG in C:\QPT, or none
+        const char* settings;  // OL-SETUP.CFG in C:\QPT, or none
         int tones;
     };
     for (Case c : {Case{nullptr, 2}, Case{"SOUND = ON\n", 2}, Case{"SOUND = OFF\n", 0}, Case{"SOUND = off\n", 0}}) {

@@ -100,8 +100,8 @@ protected:
 struct PagingCase {
     int count;
     const char* keys;
-    int cursor;          // item under the cursor afterwards
-    const char* page;    // the page line
+    int cursor;        // item under the cursor afterwards
+    const char* page;  // the page line
 };
 
 TEST_F(SelectionScreen, CursorAndPaging) {
@@ -109,25 +109,26 @@ TEST_F(SelectionScreen, CursorAndPaging) {
         {1, "End PgDn PgUp Tab Down Right Left Up ShiftTab", 0, "Page  1 of  1"},
         {21, "End", 20, "Page  1 of  1"},
         {210, "Down Down Up", 1, "Page  1 of  1"},
-        {210, "Up Left ShiftTab", 0, "Page  1 of  1"},                   // the page's top left
-        {210, "End Down Right Tab", 209, "Page  1 of  1"},               // bottom right, last item
+        {210, "Up Left ShiftTab", 0, "Page  1 of  1"},      // the page's top left
+        {210, "End Down Right Tab", 209, "Page  1 of  1"},  // bottom right, last item
         {210, "PgDn PgUp", 0, "Page  1 of  1"},
         {210, "Right Right Right Right Right Right Right Right Right Right", 189, "Page  1 of  1"},
-        {210, "Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down "
-              "Down Down Down Down",
-         20, "Page  1 of  1"},                                               // a column's last row
+        {210,
+         "Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down "
+         "Down Down Down Down",
+         20, "Page  1 of  1"},  // a column's last row
         {211, "PgDn", 210, "Page  2 of  2"},
-        {211, "Down Down Right PgDn", 210, "Page  2 of  2"},              // at most the new last
+        {211, "Down Down Right PgDn", 210, "Page  2 of  2"},  // at most the new last
         {211, "PgDn PgUp", 0, "Page  1 of  2"},
-        {211, "End Down Left Right Tab", 210, "Page  2 of  2"},           // the list's last item
+        {211, "End Down Left Right Tab", 210, "Page  2 of  2"},  // the list's last item
         {211, "End ShiftTab", 209, "Page  1 of  2"},
         {211, "End ShiftTab Tab", 210, "Page  2 of  2"},
         {211, "End Home", 0, "Page  1 of  2"},
-        {22, "End Down", 21, "Page  1 of  1"},                            // last item, top of a column
+        {22, "End Down", 21, "Page  1 of  1"},  // last item, top of a column
         {450, "End", 449, "Page  3 of  3"},
         {450, "End Home", 0, "Page  1 of  3"},
         {450, "PgDn PgDn PgDn Down PgUp", 211, "Page  2 of  3"},
-        {450, "PgDn Right Right Right PgDn", 449, "Page  3 of  3"},       // 273 + 210 is past the last
+        {450, "PgDn Right Right Right PgDn", 449, "Page  3 of  3"},  // 273 + 210 is past the last
     };
     for (const PagingCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.count) + ": " + c.keys);
@@ -196,7 +197,7 @@ TEST_F(SelectionScreen, ModuleModeEnterChoosesAndMovesOn) {
     EXPECT_EQ(run("Enter Enter Down Enter ShiftTab Esc", list), 1);
     snapshot::Log l = log();
     ASSERT_EQ(l.screens.size(), 6u);
-    const snapshot::Screen& after = l.screens[3];   // two chosen, cursor on the last one
+    const snapshot::Screen& after = l.screens[3];  // two chosen, cursor on the last one
     EXPECT_EQ(after.attr[row_of(0)][col_of(0)], CHOSEN);
     EXPECT_EQ(after.attr[row_of(1)][col_of(1)], CHOSEN);
     EXPECT_EQ(after.attr[row_of(2)][col_of(2)], ITEM_CURSOR);
@@ -231,7 +232,7 @@ TEST_F(SelectionScreen, GroupModesRedrawTheWholePageAndOtherPages) {
     AllmodList list = numbered(211);
     run("F1 Enter PgDn Enter Esc", list);
     snapshot::Log l = log();
-    const snapshot::Screen& job = l.screens[2];   // everything chosen
+    const snapshot::Screen& job = l.screens[2];  // everything chosen
     EXPECT_EQ(job.attr[row_of(0)][col_of(0)], CHOSEN_CURSOR);
     EXPECT_EQ(job.attr[row_of(209)][col_of(209)], CHOSEN);
     const snapshot::Screen& page2 = l.screens[3];
@@ -242,8 +243,8 @@ TEST_F(SelectionScreen, GroupModesRedrawTheWholePageAndOtherPages) {
 TEST_F(SelectionScreen, TextsOfLongNamesStayInTheirColumn) {
     AllmodList list = {{"D:\\P", "ABCDEFGH.MHD", 0}, {"D:\\P", "X.MHD", 0}};
     for (int i = 0; i < 21; ++i) list.push_back({"D:\\P", "Y" + std::to_string(i) + ".MHD", 0});
-    list.push_back({"D:\\P", "RIGHT.MHD", 0});   // item 23: row 2 of column 1
-    list[21] = {"D:\\P", "NEXT.MHD", 0};         // item 21: top of column 1
+    list.push_back({"D:\\P", "RIGHT.MHD", 0});  // item 23: row 2 of column 1
+    list[21] = {"D:\\P", "NEXT.MHD", 0};        // item 21: top of column 1
     run("Esc", list);
     snapshot::Screen s = last();
     EXPECT_EQ(cells(s, 2, 4, 14), "ABCDEFGNEXT   ");
@@ -315,13 +316,10 @@ TEST(ToggleMatching, EachModeFlipsItsGroup) {
     const AllmodList start = {{"D:\\A", "21401.MHD", 0}, {"D:\\A", "21402.MHD", 1}, {"D:\\A", "21501.MHD", 0},
                               {"D:\\A", "31401.MHD", 0}, {"D:\\B", "21401.MHD", 0}, {"D:\\B", "2140.MHD", 0}};
     const ToggleCase cases[] = {
-        {mpick::MODE_JOB, 3, {1, 0, 1, 1, 1, 1}},
-        {mpick::MODE_RING, 0, {1, 0, 1, 0, 1, 1}},
-        {mpick::MODE_RING, 3, {0, 1, 0, 1, 0, 0}},
-        {mpick::MODE_PCU, 1, {1, 0, 0, 0, 1, 1}},
-        {mpick::MODE_PCU, 2, {0, 1, 1, 0, 0, 0}},
-        {mpick::MODE_MODULE, 4, {1, 1, 0, 0, 1, 0}},
-        {mpick::MODE_MODULE, 5, {0, 1, 0, 0, 0, 1}},   // "2140.MHD" is no prefix of "21401.MHD"
+        {mpick::MODE_JOB, 3, {1, 0, 1, 1, 1, 1}},    {mpick::MODE_RING, 0, {1, 0, 1, 0, 1, 1}},
+        {mpick::MODE_RING, 3, {0, 1, 0, 1, 0, 0}},   {mpick::MODE_PCU, 1, {1, 0, 0, 0, 1, 1}},
+        {mpick::MODE_PCU, 2, {0, 1, 1, 0, 0, 0}},    {mpick::MODE_MODULE, 4, {1, 1, 0, 0, 1, 0}},
+        {mpick::MODE_MODULE, 5, {0, 1, 0, 0, 0, 1}},  // "2140.MHD" is no prefix of "21401.MHD"
     };
     for (const ToggleCase& c : cases) {
         SCOPED_TRACE("mode " + std::to_string(c.mode) + " key " + std::to_string(c.key));

@@ -18,12 +18,12 @@ using testutil::Tmux;
 // the program's output and the terminal's modes before and after it.
 void start(Tmux& tm, const testutil::TempDir& t, const std::string& session, const std::string& dir = "d/PROJ") {
     const std::string before = t / (session + ".before"), after = t / (session + ".after");
-    auto r = tm.start(session, 80, 25, t / dir,
-                      {"/bin/sh", "-c",
-                       "stty -g > '" + before + "'; \"$@\"; echo \"EXITED $?\"; stty -g > '" + after +
-                           "'; exec sleep 30",
-                       "sh", "env", "-u", "NO_COLOR", "QPT_BACKEND=terminal", "QPT_DRIVES=D=" + t / "d",
-                       std::string(QPT_BIN_DIR) + "/mpick"});
+    auto r =
+        tm.start(session, 80, 25, t / dir,
+                 {"/bin/sh", "-c",
+                  "stty -g > '" + before + "'; \"$@\"; echo \"EXITED $?\"; stty -g > '" + after + "'; exec sleep 30",
+                  "sh", "env", "-u", "NO_COLOR", "QPT_BACKEND=terminal", "QPT_DRIVES=D=" + t / "d",
+                  std::string(QPT_BIN_DIR) + "/mpick"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
 }
 
@@ -112,10 +112,11 @@ TEST_P(MpickSignal, EndsAsTheSignalOrTheTrapSays) {
     const auto [phase, how] = GetParam();
     testutil::TempDir t;
     testutil::write_file(t / "d/PROJ/A/21401.MHD", "");
-    auto out = testutil::end_by_signal(
-        t / "d/PROJ",
-        {"env", "-u", "NO_COLOR", "QPT_BACKEND=terminal", "QPT_DRIVES=D=" + t / "d", std::string(QPT_BIN_DIR) + "/mpick"},
-        phase == Phase::banner ? "-- Version 2.1.071" : "Page  1 of  1", how, phase == Phase::banner);
+    auto out = testutil::end_by_signal(t / "d/PROJ",
+                                       {"env", "-u", "NO_COLOR", "QPT_BACKEND=terminal", "QPT_DRIVES=D=" + t / "d",
+                                        std::string(QPT_BIN_DIR) + "/mpick"},
+                                       phase == Phase::banner ? "-- Version 2.1.071" : "Page  1 of  1", how,
+                                       phase == Phase::banner);
     ASSERT_TRUE(out.ready) << out.pane;
     ASSERT_TRUE(out.ended) << out.pane;
     if (how.signal == SIGINT) {

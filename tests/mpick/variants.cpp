@@ -62,7 +62,7 @@ TEST_F(Ticks, CountFollowsTheClockSinceMidnight) {
 TEST_F(Ticks, WaitSleepsPastItsTicks) {
     struct Case {
         int duration;
-        int64_t ticks;   // whole ticks waited from the start of a tick
+        int64_t ticks;  // whole ticks waited from the start of a tick
     };
     for (Case c : {Case{10, 3}, Case{4, 1}, Case{0, 1}, Case{25, 6}}) {
         int64_t start = mpick::tick_start_ns(1000);

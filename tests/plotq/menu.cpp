@@ -20,11 +20,8 @@ TEST_F(MenuTest, ShowRefusesBadMenus) {
         int number;
         const char* message;
     } cases[] = {
-        {50, "Menu Number Out of Range"},
-        {-1, "Menu Number Out of Range"},
-        {7, "Menu Number Not Defined"},
-        {0, "Menu Choice Count Out of Range"},
-        {1, "Menu Choice Count Out of Range"},
+        {50, "Menu Number Out of Range"},      {-1, "Menu Number Out of Range"},      {7, "Menu Number Not Defined"},
+        {0, "Menu Choice Count Out of Range"}, {1, "Menu Choice Count Out of Range"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
@@ -137,10 +134,14 @@ TEST_F(MenuTest, HelpKeyHelpAndShellKeys) {
     for (const LogEntry& e : log()) {
         if (e.line.rfind("== shell ", 0) == 0) seen.push_back("shell");
         if (!e.is_screen()) continue;
-        if (e.rows[14] == box_line("menu help")) seen.push_back("menu help");
-        else if (e.rows[14] == box_line("key help")) seen.push_back("key help");
-        else if (e.rows[6].find("A choice a") != std::string::npos) seen.push_back("menu");
-        else seen.push_back("other");
+        if (e.rows[14] == box_line("menu help"))
+            seen.push_back("menu help");
+        else if (e.rows[14] == box_line("key help"))
+            seen.push_back("key help");
+        else if (e.rows[6].find("A choice a") != std::string::npos)
+            seen.push_back("menu");
+        else
+            seen.push_back("other");
     }
     std::vector<std::string> want = {"menu", "menu help", "menu", "key help", "menu", "shell", "menu", "menu"};
     EXPECT_EQ(seen, want);

@@ -20,11 +20,11 @@ constexpr const char* DIR = "c:/D";
 constexpr const char* PATH = "c:/D\\m_scr102.dsc";
 
 // Attribute bytes of the menu codes with the kit's defaults.
-constexpr int TEXT = 0x03;      // 43
-constexpr int LETTER = 0x04;    // 44
-constexpr int BORDER = 0x01;    // 42
-constexpr int LIT = 0x1F;       // 52
-constexpr int BLANK = 0x07;     // 0
+constexpr int TEXT = 0x03;    // 43
+constexpr int LETTER = 0x04;  // 44
+constexpr int BORDER = 0x01;  // 42
+constexpr int LIT = 0x1F;     // 52
+constexpr int BLANK = 0x07;   // 0
 
 class MenuTest : public HelpTest {
 protected:

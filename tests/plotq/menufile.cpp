@@ -12,7 +12,7 @@ TEST_F(MenuTest, FaultsInTheFileAreFatal) {
     const std::string two = "O,\"one\"\nO,\"two\"\n";
     struct Case {
         const char* what;
-        std::string file;   // none when null
+        std::string file;  // none when null
         bool exists;
         std::string message;
     } cases[] = {
@@ -49,16 +49,17 @@ TEST_F(MenuTest, FaultsInTheFileAreFatal) {
 }
 
 TEST_F(MenuTest, FieldsAsRead) {
-    menu_file("* menus\n"
-              "H,3,\"A, B \\\"C\\\"\",1,5,10,6,30,7,12,  MENU.HLP  more\n"
-              "O,\"c:\\\\QPT\\\\one\"\n"
-              "O,two\n"
-              "L,20,4,\"label\"\n"
-              "\n"
-              "H,,4,\"T\",0,,1,2,3,4,5,6,\n"
-              "O,\"x\"\nO,\"y\"\nO,\"z\"\n"
-              "H,5,\"\",0,1,2,3,4,5,6,MENU.HLP\n"
-              "O,\"p\"\nL,1,2,\"q\"");
+    menu_file(
+        "* menus\n"
+        "H,3,\"A, B \\\"C\\\"\",1,5,10,6,30,7,12,  MENU.HLP  more\n"
+        "O,\"c:\\\\QPT\\\\one\"\n"
+        "O,two\n"
+        "L,20,4,\"label\"\n"
+        "\n"
+        "H,,4,\"T\",0,,1,2,3,4,5,6,\n"
+        "O,\"x\"\nO,\"y\"\nO,\"z\"\n"
+        "H,5,\"\",0,1,2,3,4,5,6,MENU.HLP\n"
+        "O,\"p\"\nL,1,2,\"q\"");
     start("");
     plotq::load_menu_file(DIR, 102);
 

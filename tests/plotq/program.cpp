@@ -54,8 +54,11 @@ protected:
         args.insert(args.begin(), kPlotq);
         testutil::RunOptions o;
         o.cwd = work;
-        o.env = {{"QPT_DRIVES", "C=" + c}, {"QPT_BACKEND", "headless"}, {"QPT_KEYS", tmp / "keys"},
-                 {"QPT_SCREEN_LOG", tmp / "screen.log"}, {"STANDIN_DIR", standin}};
+        o.env = {{"QPT_DRIVES", "C=" + c},
+                 {"QPT_BACKEND", "headless"},
+                 {"QPT_KEYS", tmp / "keys"},
+                 {"QPT_SCREEN_LOG", tmp / "screen.log"},
+                 {"STANDIN_DIR", standin}};
         for (auto& [k, v] : env) o.env[k] = v;
         o.unset = {"QPT_SHELL", "QPT_LANG", "QPT_VIDEO_MODE"};
         return testutil::run(args, o);
@@ -96,7 +99,8 @@ TEST_F(PlotqProgram, CursorBackOnTheChoiceAfterHelp) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     auto s = shots();
     ASSERT_EQ(s.size(), 6u);
-    EXPECT_ROW(s[2].rows[14], "║" + std::string(20, ' ') + "PLOT QUEUE: THE PLOT SET-UP FILE" + std::string(26, ' ') + "║");   // the help
+    EXPECT_ROW(s[2].rows[14], "║" + std::string(20, ' ') + "PLOT QUEUE: THE PLOT SET-UP FILE" + std::string(26, ' ') +
+                                  "║");  // the help
     for (size_t i : {1u, 3u, 5u}) {
         SCOPED_TRACE(i);
         EXPECT_EQ(s[i].cursor_row, 9);
@@ -185,8 +189,9 @@ TEST_F(PlotqProgram, ThreeDrawingsPerOption) {
         int i = 0;
         for (const char* d : {"A1", "B2", "C3"}) {
             want_out += "\nProcessing file " + std::to_string(++i) + " of 3\n\nPAGEOUT ran\nPX ran\n";
-            std::string tail = " cwd=" + work + " files=A1.DBF,B2.DBF,C3.DBF,PLTQ.DAT,PRNLIST.DAT,STRINGS.KVT prnlist=" +
-                               queue + " fds=0,1,2\n";
+            std::string tail = " cwd=" + work +
+                               " files=A1.DBF,B2.DBF,C3.DBF,PLTQ.DAT,PRNLIST.DAT,STRINGS.KVT prnlist=" + queue +
+                               " fds=0,1,2\n";
             want_log += "PAGEOUT [" + record(std::string(d) + ".DBF", k.tail) + "] [c:\\QPT\\std.150]" + tail;
             want_log += "PX [" + std::string(d) + "." + k.ext + "] [c:\\QPT\\std.150]" + tail;
         }
@@ -202,14 +207,16 @@ TEST_F(PlotqProgram, PageoutFailsOneAndStopsAtALater) {
     // The key after "Press <esc> to continue .." is any key.
     auto r = plotq(kPickAll + "\"n\" \"q\"", {"#"});
     EXPECT_EQ(r.exit_code, 3) << r.err;
-    EXPECT_EQ(r.out, "\nProcessing file 1 of 3\n\nPAGEOUT ran\n"
-                     "\nPAGEOUT error 7 - Skipping to next file\n\nPress <esc> to continue .."
-                     "\nProcessing file 2 of 3\n\nPAGEOUT ran\nHUB ran\n");
+    EXPECT_EQ(r.out,
+              "\nProcessing file 1 of 3\n\nPAGEOUT ran\n"
+              "\nPAGEOUT error 7 - Skipping to next file\n\nPress <esc> to continue .."
+              "\nProcessing file 2 of 3\n\nPAGEOUT ran\nHUB ran\n");
     std::string log = standin_log();
     EXPECT_EQ(log.find("PX "), std::string::npos);
     // HUB finds the queue's files and the store gone.
     EXPECT_NE(log.find("HUB [util] cwd=" + work + " files=A1.DBF,B2.DBF,C3.DBF prnlist= fds=0,1,2\n"),
-              std::string::npos) << log;
+              std::string::npos)
+        << log;
 }
 
 TEST_F(PlotqProgram, PxStopsTheRun) {
@@ -299,7 +306,7 @@ TEST_F(PlotqProgram, QueueThatCannotBeWrittenEndsWithOne) {
 
 TEST_F(PlotqProgram, CurrentDirectoryLongerThanFiftyNine) {
     std::string deep = work;
-    for (int i = 0; i < 6; ++i) deep += "/LEVEL00" + std::to_string(i);   // C:\WORK and 6 x 9: 61 characters
+    for (int i = 0; i < 6; ++i) deep += "/LEVEL00" + std::to_string(i);  // C:\WORK and 6 x 9: 61 characters
     testutil::make_dirs(deep);
     work = deep;
     auto r = plotq("Enter Esc");

@@ -25,15 +25,15 @@ TEST(QueueRecord, TextsAndOutputNames) {
         std::string dir, name;
         int option;
         bool fits;
-        std::string text;     // the 30 characters
+        std::string text;  // the 30 characters
         std::string output;
     } cases[] = {
         {"C:\\WORK", "A1234567.DBF", 1, true, "C:\\WORK\\A1234567.DBF", "A1234567.PLT"},
         {"C:\\WORK", "A1234567.DBF", 2, true, "C:\\WORK\\A1234567.DBF/S", "A1234567.PLS"},
         {"C:\\WORK", "A1234567.DBF", 3, true, "C:\\WORK\\A1234567.DBF/SD", "A1234567.PLD"},
-        {"C:", "B.DBF", 3, true, "C:\\B.DBF/SD", "B.PLD"},                       // a drive root
+        {"C:", "B.DBF", 3, true, "C:\\B.DBF/SD", "B.PLD"},  // a drive root
         {"C:\\PROJECT\\L1\\P0", "123456.DBF", 3, true, "C:\\PROJECT\\L1\\P0\\123456.DBF/SD", "123456.PLD"},  // 26
-        {"C:\\PROJECT\\L1\\P05", "123456.DBF", 1, false, "", ""},                 // 27
+        {"C:\\PROJECT\\L1\\P05", "123456.DBF", 1, false, "", ""},                                            // 27
         {"C:\\W", "NOEXT", 2, true, "C:\\W\\NOEXT/S", "NOEXT.PLS"},
     };
     for (const Case& c : cases) {
@@ -55,7 +55,7 @@ TEST(QueueFileTest, ShortReadBackEndsLikeTheEnd) {
     std::string rec;
     ASSERT_TRUE(plotq::format_queue_record("C:", "A.DBF", 1, rec));
     ASSERT_TRUE(f.write(rec));
-    ASSERT_TRUE(f.write(rec.substr(0, 20)));   // a torn last record
+    ASSERT_TRUE(f.write(rec.substr(0, 20)));  // a torn last record
     std::string got;
     EXPECT_TRUE(f.read_next(got));
     EXPECT_EQ(got, rec);
@@ -74,7 +74,7 @@ protected:
     testutil::TempDir tmp;
     std::string work;
     std::deque<plotq::ProgramEnd> pageout, px;
-    std::deque<std::uint64_t> free_space;   // empty: the query fails
+    std::deque<std::uint64_t> free_space;  // empty: the query fails
     std::vector<std::string> calls;
     std::vector<int> waits;
     int keys_read = 0;
@@ -113,7 +113,10 @@ protected:
             return true;
         };
         w.wait = [this](int s) { waits.push_back(s); };
-        w.read_key = [this] { ++keys_read; return 'x'; };
+        w.read_key = [this] {
+            ++keys_read;
+            return 'x';
+        };
         w.out = out;
         return w;
     }
@@ -185,7 +188,8 @@ TEST_F(QueueRunTest, PageoutErrorsSkipAndStopSetsTheRestAside) {
     pageout = {code(2), code(7), code(0), code(10)};
     EXPECT_EQ(run(6), rec(1) + rec(2) + rec(4) + rec(5) + rec(6));
     EXPECT_EQ(output(), processing(1, 6) + "\nWrite error - Skipping to next file\n\nPress <esc> to continue .." +
-                            processing(2, 6) + "\nPAGEOUT error 7 - Skipping to next file\n\nPress <esc> to continue .." +
+                            processing(2, 6) +
+                            "\nPAGEOUT error 7 - Skipping to next file\n\nPress <esc> to continue .." +
                             processing(3, 6) + processing(4, 6));
     EXPECT_EQ(keys_read, 2);
     EXPECT_EQ(calls.size(), 5u) << "PX only after the third";
@@ -224,9 +228,17 @@ TEST_F(QueueRunTest, PxResults) {
     } cases[] = {
         {"done", code(0), "(none)", false, "", {}},
         {"any other value counts as done", code(1), "(none)", false, "", {}},
-        {"stop", code(255), rec(1) + rec(2), true, "",
+        {"stop",
+         code(255),
+         rec(1) + rec(2),
+         true,
+         "",
          {" Cannot execute PX program| Not enough memory/missing program"}},
-        {"not started", not_started(ENOENT), rec(1) + rec(2), true, "",
+        {"not started",
+         not_started(ENOENT),
+         rec(1) + rec(2),
+         true,
+         "",
          {" Cannot execute PX program| Not enough memory/missing program"}},
         {"a signal", {128 + SIGKILL, SIGKILL, 0}, rec(1), true, "\nPX ended by signal 9 - Skipping to next file", {}},
     };
@@ -269,14 +281,14 @@ TEST_F(QueueRunTest, QueueWriting) {
     testutil::write_file(work + "/SKIPLIST.DAT", "old");
     testutil::write_file(work + "/PLTQ.DAT", "x");
     plotq::QueueRun q;
-    std::vector<plotq::QueuedFile> files = {{"C:\\WORK\\LONGER\\DIRECTORY", "12345678.DBF"},
-                                            {"C:\\WORK", "A.DBF"}};
+    std::vector<plotq::QueuedFile> files = {{"C:\\WORK\\LONGER\\DIRECTORY", "12345678.DBF"}, {"C:\\WORK", "A.DBF"}};
     ASSERT_TRUE(plotq::write_queue(q, files, plotq::PRINT_PLAIN));
     EXPECT_EQ(q.written, 1);
     EXPECT_EQ(testutil::read_file(work + "/PRNLIST.DAT"), "C:\\WORK\\A.DBF                 \r\n");
     EXPECT_FALSE(testutil::file_exists(work + "/SKIPLIST.DAT"));
-    EXPECT_EQ(bottom_rows(), std::vector<std::string>{
-                                 " C:\\WORK\\LONGER\\DIRECTORY\\12345678.DBF| File name too long - 27 character limit"});
+    EXPECT_EQ(bottom_rows(),
+              std::vector<std::string>{
+                  " C:\\WORK\\LONGER\\DIRECTORY\\12345678.DBF| File name too long - 27 character limit"});
     q.queue.close_and_remove();
 
     // Nothing fits: the empty queue is deleted, pltq.dat left alone.

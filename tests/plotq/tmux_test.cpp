@@ -5,10 +5,12 @@
 // banner's pause and on the screen; refusals before anything is shown.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include "tests/support/testutil.h"
@@ -112,8 +114,8 @@ protected:
     std::string pid_file;
 
     // plotq from an interactive shell with job control, up to PAGEOUT.
-    void start_run(Tmux& tm, const std::string& session) {
-        codes("PAGEOUT", "s3");
+    void start_run(Tmux& tm, const std::string& session, const std::string& pageout_codes = "s3") {
+        codes("PAGEOUT", pageout_codes);
         pid_file = t / "plotq.pid";
         const std::string line = "cd '" + work + "'; env -u QPT_BACKEND QPT_DRIVES='C=" + c + "' STANDIN_DIR='" +
                                  standin + "' sh -c 'echo $$ > " + pid_file + "; exec \"$0\"' '" + kPlotq +
@@ -143,6 +145,24 @@ TEST_F(PlotqRunLines, StopAndContinue) {
         << seen;
 }
 
+// A stop and fg at the key prompt after PAGEOUT's error: the prompt still
+// takes a single key, unechoed, as before the stop.
+TEST_F(PlotqRunLines, StopAndContinueAtTheKeyPrompt) {
+    Tmux tm(t / "tmux.sock");
+    start_run(tm, "prompt", "7");
+    std::string seen;
+    ASSERT_TRUE(tm.wait_for("Press <esc> to continue ..", seen, 10, "prompt")) << seen;
+    tm.keys({"C-z"}, "prompt");
+    ASSERT_TRUE(tm.wait_for_lines({"Press <esc> to continue ..", "Stopped", "jobs$"}, seen, 10, "prompt")) << seen;
+    tm.keys({"fg", "Enter"}, "prompt");
+    ASSERT_TRUE(tm.wait_for_lines({"Stopped", "jobs$ fg"}, seen, 10, "prompt")) << seen;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // plotq takes the terminal back
+    tm.keys({"x"}, "prompt");
+    EXPECT_TRUE(tm.wait_for_lines({"jobs$ fg", "Processing file 2 of 2", "PX ran", "jobs$"}, seen, 15, "prompt"))
+        << seen;
+    EXPECT_EQ(seen.find("\nx\n"), std::string::npos) << "the key was echoed\n" << seen;
+}
+
 // Ctrl-C while PAGEOUT sleeps ends PAGEOUT; Ctrl-C at the key prompt after
 // its error ends plotq with the break's message.
 TEST_F(PlotqRunLines, BreakAtTheKeyPrompt) {
@@ -152,10 +172,10 @@ TEST_F(PlotqRunLines, BreakAtTheKeyPrompt) {
     tm.keys({"C-c"}, "break");
     ASSERT_TRUE(tm.wait_for("Press <esc> to continue ..", seen, 10, "break")) << seen;
     tm.keys({"C-c"}, "break");
-    EXPECT_TRUE(tm.wait_for_lines({"Processing file 1 of 2", "PAGEOUT ran", "PAGEOUT error",
-                                   "Press <esc> to continue ..", "Aborting - Cancelled by operator", "ended 10",
-                                   "jobs$"},
-                                  seen, 15, "break"))
+    EXPECT_TRUE(
+        tm.wait_for_lines({"Processing file 1 of 2", "PAGEOUT ran", "PAGEOUT error", "Press <esc> to continue ..",
+                           "Aborting - Cancelled by operator", "ended 10", "jobs$"},
+                          seen, 15, "break"))
         << seen;
 }
 
@@ -180,10 +200,9 @@ TEST_P(PlotqSignal, EndsAsTheSignalOrTheHandlerSays) {
     if (Tmux::missing()) GTEST_SKIP() << "tmux is not installed";
     const auto [phase, how] = GetParam();
     testutil::TempDir t;
-    auto out = testutil::end_by_signal(t.path(), {"env", "-u", "QPT_BACKEND", "-u", "QPT_DRIVES", kPlotq},
-                                       phase == Phase::banner ? "-- Version 1.0.091"
-                                                              : "PLOT QUEUE - CHOOSE A PLOT SET-UP FILE",
-                                       how);
+    auto out = testutil::end_by_signal(
+        t.path(), {"env", "-u", "QPT_BACKEND", "-u", "QPT_DRIVES", kPlotq},
+        phase == Phase::banner ? "-- Version 1.0.091" : "PLOT QUEUE - CHOOSE A PLOT SET-UP FILE", how);
     ASSERT_TRUE(out.ready) << out.pane;
     ASSERT_TRUE(out.ended) << out.pane;
     if (how.signal == SIGINT) {

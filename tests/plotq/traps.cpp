@@ -38,7 +38,12 @@ Child start(int signal_number) {
 }
 
 TEST(Signals, EachHandlerRestoresWritesWaitsAndExits) {
-    struct Case { int signal_number; const char* message; int code; Child child{}; } cases[] = {
+    struct Case {
+        int signal_number;
+        const char* message;
+        int code;
+        Child child{};
+    } cases[] = {
         {SIGINT, "Cancelled by operator", plotq::EXIT_CANCELLED},
         {SIGFPE, "Floating point exception", plotq::EXIT_ABORTED},
         {SIGABRT, "Runtime error", plotq::EXIT_ABORTED},
@@ -58,7 +63,7 @@ TEST(Signals, EachHandlerRestoresWritesWaitsAndExits) {
         EXPECT_EQ(out, std::string("R\a\n\nAborting - ") + c.message + "\n\n");
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    EXPECT_GT(seconds, 1.9);   // the 3-second pause by whole clock seconds
+    EXPECT_GT(seconds, 1.9);  // the 3-second pause by whole clock seconds
     EXPECT_LT(seconds, 4.0);
 }
 

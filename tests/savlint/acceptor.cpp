@@ -186,6 +186,12 @@ TEST(Acceptor, EdgesOfThePlainRules) {
         "S,0001,2,3,cfg,ZQT01,a;\nS,+1,-0,-1,cfg,ZQT01,a;\nS,1,2,32,cfg,ZQT01,a;\nS,1,2,3 4,cfg,ZQT01,a;\n",
         "S,1,2,3,cfg,ZQT01 ,\" a\";\nS,1,2,3,cfg,ZQT,a;\nS,1,2,3,cfgx,ZQT01,a;\nS,1,2,3,cfg,ZQT01,1a;\n",
         "S,1,2,3,cfg,ZQT01,a;\r\rS,1,2,3,cfg,ZQT01,a;\r\n\x01S,1,2,3,cfg,ZQT01,a;\n",
+        // Numbers: bytes beside the digits, bytes that share a digit's
+        // high bits, too many digits, the limits.
+        "S,2:0,1/"
+        ",3,cfg,ZQT01,a;\nS,1:,?,3,cfg,ZQT01,a;\nS,25?,9,3,cfg,ZQT01,a;\nS,1<,2>,3=,cfg,ZQT01,a;\nS,1\xb0,\xb9,3,cfg,"
+        "ZQT01,a;\n",
+        "S,12345,2,3,cfg,ZQT01,a;\nD,7200;\nD,7201;\nD,-;\nD,+;\nD,-7;\nS,0250,+250,0251,cfg,ZQT01,a;\n",
     };
     int i = 0;
     for (const char* text : cases) {

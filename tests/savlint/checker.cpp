@@ -19,18 +19,41 @@ protected:
 };
 
 TEST_F(Checker, JudgesRecords) {
-    struct Case { const char* text; int ok; } cases[] = {
-        {"l,1,2,3,cfg,zqt01,pump", 1}, {"L,1,2,3,nbs,ZQT01,pump", 0}, {"S,1,2,3,nbs,ZQT01,pump", 1},
-        {"S,1,2,3,both,ZQT01,pump", 1}, {"S,1,2,3,all,ZQT01,pump", 0}, {"L,1,2,3,C_PROG,ZYK01,pump", 1},
-        {"V,1,2,3,,ZQT01,pump", 1}, {"V,1,2,3,xyz,ZQT01,pump", 1}, {"L,1,2,3,,ZQT01,pump", 0},
-        {"L,251,2,3,cfg,ZQT01,pump", 0}, {"L,1,2,32,cfg,ZQT01,pump", 0}, {"L,1,2,-2,cfg,ZQT01,pump", 0},
-        {"L,1,2,-1,cfg,ZQT01,pump", 1}, {"L,1,2,3,cfg,ZQT01,9pump", 0}, {"L,1,2,3,cfg,ZQT09,pump", 0},
-        {"L,1,2,3,cfg,ZQT01", 0}, {"L,1,2,3,cfg,ZQT01,pump,x", 0},
-        {"L,1,2,3,cfg,ZQT01,\"  pump\"", 1}, {"\"L\",1,2,3,\"cfg\",\"ZQT01\",\"pump\"", 1},
-        {"  s,0,0,0,CFG,zrv02a,a", 1}, {"L,1,2,3,cfg,ZQT01,abcdefghijklmnopqrstu", 0},
-        {"D,7200", 1}, {"D,0", 1}, {"D,7201", 0}, {"D,-1", 0}, {"D,1,2", 0}, {"X,1", 0}, {"", 0},
+    struct Case {
+        const char* text;
+        int ok;
+    } cases[] = {
+        {"l,1,2,3,cfg,zqt01,pump", 1},
+        {"L,1,2,3,nbs,ZQT01,pump", 0},
+        {"S,1,2,3,nbs,ZQT01,pump", 1},
+        {"S,1,2,3,both,ZQT01,pump", 1},
+        {"S,1,2,3,all,ZQT01,pump", 0},
+        {"L,1,2,3,C_PROG,ZYK01,pump", 1},
+        {"V,1,2,3,,ZQT01,pump", 1},
+        {"V,1,2,3,xyz,ZQT01,pump", 1},
+        {"L,1,2,3,,ZQT01,pump", 0},
+        {"L,251,2,3,cfg,ZQT01,pump", 0},
+        {"L,1,2,32,cfg,ZQT01,pump", 0},
+        {"L,1,2,-2,cfg,ZQT01,pump", 0},
+        {"L,1,2,-1,cfg,ZQT01,pump", 1},
+        {"L,1,2,3,cfg,ZQT01,9pump", 0},
+        {"L,1,2,3,cfg,ZQT09,pump", 0},
+        {"L,1,2,3,cfg,ZQT01", 0},
+        {"L,1,2,3,cfg,ZQT01,pump,x", 0},
+        {"L,1,2,3,cfg,ZQT01,\"  pump\"", 1},
+        {"\"L\",1,2,3,\"cfg\",\"ZQT01\",\"pump\"", 1},
+        {"  s,0,0,0,CFG,zrv02a,a", 1},
+        {"L,1,2,3,cfg,ZQT01,abcdefghijklmnopqrstu", 0},
+        {"D,7200", 1},
+        {"D,0", 1},
+        {"D,7201", 0},
+        {"D,-1", 0},
+        {"D,1,2", 0},
+        {"X,1", 0},
+        {"", 0},
         // A PCU number that wraps to a valid one in 32 bits is still out of range.
-        {"L,4294967297,2,3,cfg,ZQT01,pump", 0}, {"L,0x100000001,2,3,cfg,ZQT01,pump", 0},
+        {"L,4294967297,2,3,cfg,ZQT01,pump", 0},
+        {"L,0x100000001,2,3,cfg,ZQT01,pump", 0},
     };
     for (const auto& c : cases) {
         slv_record r;

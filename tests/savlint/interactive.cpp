@@ -60,7 +60,7 @@ TEST_F(Interactive, ErrorFileFailures) {
     testutil::write_file(tmp / "WORK/PLANT.SLV", "D,1;\n");
     testutil::make_dirs(tmp / "WORK/SLV_ERRS");
     ASSERT_EQ(check("C:\\WORK\\PLANT.SLV", "PLANT.SLV", "Esc"), 1);
-    ASSERT_EQ(shots.size(), 1u);   // the message, no viewer
+    ASSERT_EQ(shots.size(), 1u);  // the message, no viewer
     EXPECT_EQ(shots[0].at(24, 1, 22), slv::MSG_CANNOT_CREATE);
     ::rmdir((tmp / "WORK/SLV_ERRS").c_str());
 

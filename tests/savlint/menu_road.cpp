@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "tests/screenlib/snapshot.h"
 #include "tests/savlint/swap.h"
+#include "tests/screenlib/snapshot.h"
 #include "tests/support/testutil.h"
 
 namespace {
@@ -38,10 +38,9 @@ protected:
         o.env = {{"QPT_BACKEND", "headless"}, {"QPT_KEYS", tmp / "keys"}, {"QPT_SCREEN_LOG", tmp / "log"}};
         for (auto& [k, v] : env) o.env[k] = v;
         o.unset = {"QPT_DRIVES", "QPT_INJECT_DISK_ERROR", "QPT_VIDEO_MODE", "QPT_LANG"};
-        testutil::RunResult r =
-            shell_prefix.empty()
-                ? testutil::run({kSavlint, "#menu"}, o)
-                : testutil::run({"/bin/sh", "-c", shell_prefix + " exec \"$0\" '#'", kSavlint}, o);
+        testutil::RunResult r = shell_prefix.empty()
+                                    ? testutil::run({kSavlint, "#menu"}, o)
+                                    : testutil::run({"/bin/sh", "-c", shell_prefix + " exec \"$0\" '#'", kSavlint}, o);
         log = snapshot::parse(o.env["QPT_SCREEN_LOG"] == "/dev/stdout" ? r.out : read_file(tmp / "log"));
         return r;
     }
@@ -56,7 +55,7 @@ protected:
         return read_file(other / "SLV_ERRS");
     }
     snapshot::Log log;
-    std::string cwd;   // where the program runs, when not the project
+    std::string cwd;  // where the program runs, when not the project
 };
 
 TEST_F(MenuRoad, PickCheckAndView) {
@@ -66,7 +65,7 @@ TEST_F(MenuRoad, PickCheckAndView) {
     auto r = run("Enter F10 Esc");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");   // no banner on this road
+    EXPECT_EQ(r.err, "");  // no banner on this road
     ASSERT_EQ(log.screens.size(), 3u);
     EXPECT_TRUE(shows(log.screens[0], "Global Save/Load/Verify"));
     EXPECT_TRUE(shows(log.screens[0], "PLANT.SLV"));
@@ -152,7 +151,7 @@ TEST_F(MenuRoad, CurrentDirectoryTooDeepForTheSelector) {
         std::string dos = "D:";
         while (dos.size() < length) {
             size_t left = length - dos.size() - 1;
-            if (left > 8 && left < 10) left = 5;   // leaves room for one more element
+            if (left > 8 && left < 10) left = 5;  // leaves room for one more element
             dos += "\\" + std::string("ABCDEFGH").substr(0, std::min<size_t>(left, 8));
         }
         ASSERT_EQ(dos.size(), length);

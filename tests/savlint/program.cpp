@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <string>
 #include <csignal>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -103,13 +103,17 @@ TEST_F(Program, FileNames) {
     write_file(tmp / "plant.old", "X,1;\nX,2;\n");
     write_file(tmp / "sub/dir.x/plant.slv", "D,1;\nX,1;\n");
     write_file(tmp / "d/dir.x/plant.slv", "X,1;\nX,1;\nX,1;\n");
-    struct Case { std::string arg; std::string errs; } cases[] = {
+    struct Case {
+        std::string arg;
+        std::string errs;
+    } cases[] = {
         {"plant", "No errors were detected\n"},
         {"plant.old", "Line 1 contains errors\nLine 2 contains errors\n\n2 errors found\n"},
         {"sub/dir.x/plant", "Line 2 contains errors\n\n1 error found\n"},
         {"SUB\\DIR.X\\PLANT", "Line 2 contains errors\n\n1 error found\n"},
         {tmp / "sub/dir.x/plant", "Line 2 contains errors\n\n1 error found\n"},
-        {"d:\\dir.x\\plant", "Line 1 contains errors\nLine 2 contains errors\nLine 3 contains errors\n\n3 errors found\n"},
+        {"d:\\dir.x\\plant",
+         "Line 1 contains errors\nLine 2 contains errors\nLine 3 contains errors\n\n3 errors found\n"},
         {"missing", "Couldn't find that SLV file\n"},
         {"d:missing", "Couldn't find that SLV file\n"},
     };
@@ -185,8 +189,10 @@ TEST_F(Program, ShowsTheListWrittenNotWhatTheNameNowNames) {
 TEST_F(Program, ErrorFileInAPlantedPlaceIsRefused) {
     write_file(tmp / "t.slv", "X,1;\n");
     write_file(tmp / "victim", "keep me");
-    struct Case { const char* target; bool fifo; } cases[] = {
-        {"victim", false}, {"/dev/zero", false}, {"/dev/null", false}, {nullptr, true}};
+    struct Case {
+        const char* target;
+        bool fifo;
+    } cases[] = {{"victim", false}, {"/dev/zero", false}, {"/dev/null", false}, {nullptr, true}};
     for (const auto& c : cases) {
         ::remove((tmp / "SLV_ERRS").c_str());
         if (c.fifo) {
@@ -198,7 +204,7 @@ TEST_F(Program, ErrorFileInAPlantedPlaceIsRefused) {
         testutil::RunOptions options;
         options.timeout_seconds = 20;
         auto r = savlint({"t"}, options);
-        EXPECT_NE(r.exit_code, -1) << (c.target ? c.target : "fifo");   // it ended by itself
+        EXPECT_NE(r.exit_code, -1) << (c.target ? c.target : "fifo");  // it ended by itself
         EXPECT_EQ(r.out, "") << (c.target ? c.target : "fifo");
         EXPECT_EQ(read_file(tmp / "victim"), "keep me");
     }
@@ -259,7 +265,6 @@ TEST_F(Program, MixedFilesGiveTheRecordedErrorFiles) {
 
 }  // namespace
 
-
 namespace {
 
 // Ctrl-C or SIGTERM during the banner's pause on a terminal: the terminal's
@@ -282,9 +287,11 @@ TEST(BannerOnATerminal, SignalDuringThePauseGivesTheModesBack) {
         std::string seen;
         ASSERT_TRUE(tm.wait_for("All rights reserved.", seen)) << seen;
         ASSERT_TRUE(testutil::wait_for_file_text(t / "pid", "\n"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));   // well inside the 2 s pause
-        if (sig == SIGINT) tm.keys({"C-c"});
-        else ::kill(std::stoi(read_file(t / "pid")), sig);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // well inside the 2 s pause
+        if (sig == SIGINT)
+            tm.keys({"C-c"});
+        else
+            ::kill(std::stoi(read_file(t / "pid")), sig);
         ASSERT_TRUE(testutil::wait_for_file_text(t / "after", "\n")) << tm.pane();
         EXPECT_EQ(read_file(t / "after"), read_file(t / "before"));
         EXPECT_EQ(read_file(t / "rc"), std::to_string(128 + sig) + "\n");
@@ -300,9 +307,12 @@ namespace {
 TEST(WrongDrives, ProgramsSayWhichEntryAndExit1) {
     TempDir t;
     write_file(t / "plant.slv", read_file(std::string(QPT_SOURCE_DIR) + "/examples/plant.slv"));
-    struct Case { std::string program, spec, message; } cases[] = {
+    struct Case {
+        std::string program, spec, message;
+    } cases[] = {
         {"savlint", "C", "QPT_DRIVES: \"C\": no '='"},
-        {"savlint", "D=" + t.path() + ";E=relative", "QPT_DRIVES: \"E=relative\": the directory must be an absolute path"},
+        {"savlint", "D=" + t.path() + ";E=relative",
+         "QPT_DRIVES: \"E=relative\": the directory must be an absolute path"},
         {"qlxxref", "%=/tmp", "QPT_DRIVES: \"%=/tmp\": the drive must be one letter A to Z"},
         {"qlxxref", "D=" + t / "none", "QPT_DRIVES: \"D=" + t / "none" + "\": no such directory"},
     };

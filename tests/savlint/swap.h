@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <string>
 #include <poll.h>
+#include <string>
 #include <sys/inotify.h>
 #include <thread>
 #include <unistd.h>
@@ -27,8 +27,10 @@ public:
         thread_ = std::thread([this, dir, name] {
             alignas(inotify_event) char buf[4096];
             for (;;) {
-                struct pollfd wait_for{fd_, POLLIN, 0};
-                if (::poll(&wait_for, 1, 20000) != 1) return;   // never created
+                struct pollfd wait_for {
+                    fd_, POLLIN, 0
+                };
+                if (::poll(&wait_for, 1, 20000) != 1) return;  // never created
                 ssize_t n = ::read(fd_, buf, sizeof buf);
                 if (n <= 0) return;
                 for (char* p = buf; p < buf + n;) {

@@ -14,11 +14,11 @@ TEST(MenuRoadSmoke, PickAndViewInATerminal) {
     testutil::TempDir t;
     testutil::write_file(t / "PLANT.SLV", "X,1;\nD,1;\n");
     testutil::Tmux tm(t / "tmux.sock");
-    auto started = tm.start("demo", 80, 25, t.path(),
-                            {"/bin/sh", "-c",
-                             "stty -g > modes.before; \"$@\"; echo \"rc=$?\" > rc; stty -g > modes.after; sleep 30",
-                             "sh", "env", "-u", "QPT_DRIVES", "QPT_BACKEND=terminal", "TERM=xterm-256color",
-                             std::string(QPT_BIN_DIR) + "/savlint", "#"});
+    auto started = tm.start(
+        "demo", 80, 25, t.path(),
+        {"/bin/sh", "-c", "stty -g > modes.before; \"$@\"; echo \"rc=$?\" > rc; stty -g > modes.after; sleep 30", "sh",
+         "env", "-u", "QPT_DRIVES", "QPT_BACKEND=terminal", "TERM=xterm-256color",
+         std::string(QPT_BIN_DIR) + "/savlint", "#"});
     ASSERT_EQ(started.exit_code, 0) << started.err;
 
     std::string seen;
@@ -55,11 +55,11 @@ TEST_P(SavlintSignal, EndsAsTheSignalWould) {
     testutil::TempDir t;
     testutil::write_file(t / "PLANT.SLV", "X,1;\n");
     const std::string savlint = std::string(QPT_BIN_DIR) + "/savlint";
-    auto out = phase == Phase::banner
-                   ? testutil::end_by_signal(t.path(), {"env", "-u", "QPT_DRIVES", savlint, "PLANT"}, "-- Version", how,
-                                             true)
-                   : testutil::end_by_signal(t.path(), {"env", "-u", "QPT_DRIVES", "QPT_BACKEND=terminal", savlint, "#"},
-                                             "Global Save/Load/Verify", how);
+    auto out =
+        phase == Phase::banner
+            ? testutil::end_by_signal(t.path(), {"env", "-u", "QPT_DRIVES", savlint, "PLANT"}, "-- Version", how, true)
+            : testutil::end_by_signal(t.path(), {"env", "-u", "QPT_DRIVES", "QPT_BACKEND=terminal", savlint, "#"},
+                                      "Global Save/Load/Verify", how);
     ASSERT_TRUE(out.ready) << out.pane;
     ASSERT_TRUE(out.ended) << out.pane;
     EXPECT_EQ(out.status, 128 + how.signal) << out.pane;

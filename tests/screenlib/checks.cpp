@@ -14,14 +14,14 @@ protected:
         ScreenTest::SetUp();
         dsc(100,
             "H,1,1,,0,2,1,10,78\n"
-            "F,3,20,8,1,,1,99\n"          // 0: 32-bit, 1 to 99
-            "F,4,20,8,2,,,50\n"           // 1: 16-bit, high 50
-            "F,5,20,8,1\n"                // 2: 32-bit
-            "F,6,20,8,2\n"                // 3: 16-bit
-            "F,7,20,8,3,,,1E+10\n"        // 4: double, high 1E+10
-            "F,8,20,3,5\n"                // 5: Y/N
-            "F,9,20,8,4\n"                // 6: text
-            "F,10,20,8,3,,-1000,1000\n"   // 7: double, both
+            "F,3,20,8,1,,1,99\n"                                                           // 0: 32-bit, 1 to 99
+            "F,4,20,8,2,,,50\n"                                                            // 1: 16-bit, high 50
+            "F,5,20,8,1\n"                                                                 // 2: 32-bit
+            "F,6,20,8,2\n"                                                                 // 3: 16-bit
+            "F,7,20,8,3,,,1E+10\n"                                                         // 4: double, high 1E+10
+            "F,8,20,3,5\n"                                                                 // 5: Y/N
+            "F,9,20,8,4\n"                                                                 // 6: text
+            "F,10,20,8,3,,-1000,1000\n"                                                    // 7: double, both
             "F,11,20,8,4\nW,12,20,6,30,3,1,2,0\nC,\"Red\",\"01\"\nC,\"Green\",\"02\"\n");  // 8
         l = load(100, 1);
         ASSERT_EQ(l.result, scr::SCREEN_LOADED);
@@ -33,17 +33,17 @@ struct Case {
     int field;
     const char* text;
     int result;
-    const char* message;      // nullptr: none
-    double number;            // the number left (by the field's type)
+    const char* message;  // nullptr: none
+    double number;        // the number left (by the field's type)
     const char* text_after;
 };
 
 double number_of(const scr::screen_field& f) {
     switch (f.type) {
-        case 1: return f.number.as_long;
-        case 2:
-        case 5: return f.number.as_short;
-        default: return f.number.as_double;
+    case 1: return f.number.as_long;
+    case 2:
+    case 5: return f.number.as_short;
+    default: return f.number.as_double;
     }
 }
 
@@ -74,9 +74,12 @@ TEST_F(FieldCheck, ByType) {
         SCOPED_TRACE(std::to_string(c.field) + " '" + c.text + "'");
         scr::screen_field& f = l[c.field];
         f.number.as_double = 0;
-        if (f.type == 1) f.number.as_long = 77;
-        else if (f.type == 2 || f.type == 5) f.number.as_short = 77;
-        else if (f.type == 3) f.number.as_double = 77;
+        if (f.type == 1)
+            f.number.as_long = 77;
+        else if (f.type == 2 || f.type == 5)
+            f.number.as_short = 77;
+        else if (f.type == 3)
+            f.number.as_double = 77;
         char text[16] = {};
         std::strcpy(text, c.text);
         EXPECT_EQ(scr::check_field(f, text, 1), c.result);
@@ -147,9 +150,8 @@ TEST_F(FieldCheck, LimitTexts) {
 // any list it opened; its verdict leaves the result alone.
 TEST_F(FieldCheck, ChoiceMatchOfTheCheckedText) {
     scr::screen_field& f = l[8];
-    for (int r = 0; r < 25; ++r)
-        kit::kit_window_write_at(kit::kit_whole_screen(), r, 0, std::string(80, '.').c_str());
-    std::strcpy(f.edit, "Green");   // an edit copy left from an earlier show
+    for (int r = 0; r < 25; ++r) kit::kit_window_write_at(kit::kit_whole_screen(), r, 0, std::string(80, '.').c_str());
+    std::strcpy(f.edit, "Green");  // an edit copy left from an earlier show
     char value[16] = "01";
     EXPECT_EQ(scr::check_field(f, value, 1), 1);
     EXPECT_EQ(f.choices->chosen, 0);

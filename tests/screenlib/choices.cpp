@@ -213,8 +213,7 @@ TEST_F(ChoiceList, LoadingOverShownWindowsPaintsNothing) {
     kit::kit_window_show(l[1].window);
     scr::choice_list_state st;
     scr::open_choice_list(cw(0), st);
-    for (int r = 0; r < 25; ++r)
-        kit::kit_window_write_at(kit::kit_whole_screen(), r, 0, std::string(80, '#').c_str());
+    for (int r = 0; r < 25; ++r) kit::kit_window_write_at(kit::kit_whole_screen(), r, 0, std::string(80, '#').c_str());
     ASSERT_EQ(load(101, 1).result, scr::SCREEN_LOADED);
     ASSERT_EQ(scr::drop_screen(100, 1), 1);
     ASSERT_EQ(load(101, 1).result, scr::SCREEN_CACHED);

@@ -86,15 +86,22 @@ TEST_F(Colors, OldKeysDeriveEveryCode) {
     const Case cases[] = {
         // F 3, H B, E E, O 1, C 4, P 2 from the defaults; I 0 and J 2 from code 47.
         {"BGCOLOR = Blue\n",
-         {{43, 0x13}, {50, 0x31}, {51, 0x1B}, {42, 0x11}, {44, 0x14},
-          {45, 0x1E}, {46, 0x12}, {47, 0x20}, {48, 0x1A}, {49, 0x28}},
+         {{43, 0x13},
+          {50, 0x31},
+          {51, 0x1B},
+          {42, 0x11},
+          {44, 0x14},
+          {45, 0x1E},
+          {46, 0x12},
+          {47, 0x20},
+          {48, 0x1A},
+          {49, 0x28}},
          1},
         {"IPCOLOR = Light-Green\n", with(DEFAULTS, {{46, 0x0A}, {48, 0x02}, {49, 0x28}}), 1},
         {"SOUNDFLG = off\n", with(DEFAULTS, {{49, 0x28}}), 0},
         {"SOUNDFLG = whatever\n", with(DEFAULTS, {{49, 0x28}}), 1},
         // Unknown names: grey foreground, black background.
-        {"FGCOLOR = Purple\nIBCOLOR = Purple\n",
-         with(DEFAULTS, {{43, 0x07}, {50, 0x70}, {47, 0x00}, {49, 0x08}}), 1},
+        {"FGCOLOR = Purple\nIBCOLOR = Purple\n", with(DEFAULTS, {{43, 0x07}, {50, 0x70}, {47, 0x00}, {49, 0x08}}), 1},
         // Old keys are applied after the file and override current ones.
         {"LMSG = White on Red\nERCOLOR = Green\n", with(DEFAULTS, {{45, 0x02}, {49, 0x28}}), 1},
     };
@@ -116,8 +123,8 @@ TEST_F(Colors, MonochromeScreen) {
     EXPECT_EQ(load("; comments only\n"), 0);
     EXPECT_EQ(current_bytes(), mono);
     EXPECT_EQ(load("BGCOLOR = Blue\n"), 0);
-    EXPECT_EQ(current_bytes(), with(mono, {{43, 0x70}, {51, 0x78}, {42, 0x70}, {44, 0x70},
-                                           {45, 0x78}, {46, 0x70}, {48, 0x78}}));
+    EXPECT_EQ(current_bytes(),
+              with(mono, {{43, 0x70}, {51, 0x78}, {42, 0x70}, {44, 0x70}, {45, 0x78}, {46, 0x70}, {48, 0x78}}));
 }
 
 TEST_F(Colors, MissingFileKeepsDefaults) {
@@ -150,7 +157,7 @@ TEST_F(Colors, DefaultNameAndPathLimit) {
 }
 
 TEST_F(Colors, ShippedFileHoldsTheDefaults) {
-    dos::init_drives("", tmp.path());   // drive C: the shipped tree
+    dos::init_drives("", tmp.path());  // drive C: the shipped tree
     kit::kit_set_attribute_byte(43, 0x77);
     EXPECT_EQ(scr::load_colors("ol-setup.cfg", "c:\\QPT"), 0);
     EXPECT_EQ(current_bytes(), DEFAULTS);

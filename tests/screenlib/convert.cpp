@@ -50,8 +50,8 @@ TEST(TextToShort, RangeIsSymmetric) {
         std::int16_t value;
     };
     const Case cases[] = {
-        {"32767", 1, 32767}, {"-32767", 1, -32767}, {"  ", 1, 0},
-        {"-32768", 0, 0},    {"32768", 0, 0},       {"100000", 0, 0}, {"x", 0, 0},
+        {"32767", 1, 32767}, {"-32767", 1, -32767}, {"  ", 1, 0}, {"-32768", 0, 0},
+        {"32768", 0, 0},     {"100000", 0, 0},      {"x", 0, 0},
     };
     for (const Case& c : cases) {
         std::int16_t out = 55;
@@ -67,14 +67,12 @@ TEST(TextToDouble, AcceptedAndRefusedTexts) {
         double value;
     };
     const Case cases[] = {
-        {"1.5E+10", 1, 1.5e10}, {"-.5", 1, -0.5},     {"1E308", 1, 1e308},
-        {"1e-308", 1, 1e-308},  {" 2.25  ", 1, 2.25}, {".", 1, 0},
-        {"-", 1, 0},            {"", 1, 0},           {"   ", 1, 0},
-        {"1E309", 0, 0},        {"E5", 0, 0},         {"1E", 0, 0},
-        {"1.2.3", 0, 0},        {"1E+-5", 0, 0},      {"1E5.0", 0, 0},
-        {"1e5 x", 0, 0},        {"12a", 0, 0},        {"1E5E2", 0, 0},
-        {"1-5", 0, 0},          {"0x10", 0, 0},       {"inf", 0, 0},
-        {"9E308", 0, 0},   // no double that large
+        {"1.5E+10", 1, 1.5e10}, {"-.5", 1, -0.5}, {"1E308", 1, 1e308}, {"1e-308", 1, 1e-308},
+        {" 2.25  ", 1, 2.25},   {".", 1, 0},      {"-", 1, 0},         {"", 1, 0},
+        {"   ", 1, 0},          {"1E309", 0, 0},  {"E5", 0, 0},        {"1E", 0, 0},
+        {"1.2.3", 0, 0},        {"1E+-5", 0, 0},  {"1E5.0", 0, 0},     {"1e5 x", 0, 0},
+        {"12a", 0, 0},          {"1E5E2", 0, 0},  {"1-5", 0, 0},       {"0x10", 0, 0},
+        {"inf", 0, 0},          {"9E308", 0, 0},  // no double that large
     };
     for (const Case& c : cases) {
         double out = 42.0;
@@ -115,7 +113,7 @@ TEST(FieldBuffers, JustifyBlankTests) {
     char field[] = "       ";
     scr::copy_no_nul(field, "ABC", 7);
     EXPECT_STREQ(field, "ABC    ");
-    scr::copy_no_nul(field, "123456789", 7);   // stops at the field's end
+    scr::copy_no_nul(field, "123456789", 7);  // stops at the field's end
     EXPECT_STREQ(field, "1234567");
 
     EXPECT_EQ(scr::is_blank_text(""), 1);
@@ -142,10 +140,9 @@ TEST(FieldChar, NationalLettersByLanguage) {
         int taken;
     };
     const Case cases[] = {
-        {scr::LANG_NO, 134, 1}, {scr::LANG_SV, 134, 1}, {scr::LANG_US, 134, 0},
-        {scr::LANG_HE, 134, 0}, {scr::LANG_NO, 155, 1}, {scr::LANG_SV, 155, 0},
-        {scr::LANG_SV, 148, 1}, {scr::LANG_NO, 148, 0}, {scr::LANG_NO, 127, 0},
-        {scr::LANG_SV, 127, 0}, {scr::LANG_US, 31, 0},  {scr::LANG_US, 32, 1},
+        {scr::LANG_NO, 134, 1}, {scr::LANG_SV, 134, 1}, {scr::LANG_US, 134, 0}, {scr::LANG_HE, 134, 0},
+        {scr::LANG_NO, 155, 1}, {scr::LANG_SV, 155, 0}, {scr::LANG_SV, 148, 1}, {scr::LANG_NO, 148, 0},
+        {scr::LANG_NO, 127, 0}, {scr::LANG_SV, 127, 0}, {scr::LANG_US, 31, 0},  {scr::LANG_US, 32, 1},
         {scr::LANG_US, 126, 1}, {scr::LANG_NO, -68, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(scr::is_field_char(c.key, c.lang), c.taken) << c.lang << ' ' << c.key;
@@ -160,7 +157,7 @@ TEST(FieldChar, FollowsTheStoredLanguage) {
     setenv("LANG", "us", 1);
     qpt::reload_settings();
     EXPECT_EQ(scr::is_field_char(134), 1) << "read once, kept for the run";
-    scr::reset_library();   // a new run reads it again
+    scr::reset_library();  // a new run reads it again
     EXPECT_EQ(scr::is_field_char(134), 0);
     scr::reset_library();
 }
@@ -185,7 +182,7 @@ TEST(DescriptionToken, SplitsQuotesAndEscapes) {
     EXPECT_EQ(tokens("a\\,b,c", 2), (V{"a,b", "c"}));
     EXPECT_EQ(tokens("\"a\\\"b,c\"d,e", 2), (V{"\"a\"b,c\"d", "e"}));
     EXPECT_EQ(tokens("\"open, to the end\nnext", 3), (V{"\"open, to the end", "", ""}));
-    EXPECT_EQ(tokens("a\"b,c", 2), (V{"a\"b", "c"}));   // a later quote opens nothing
+    EXPECT_EQ(tokens("a\"b,c", 2), (V{"a\"b", "c"}));  // a later quote opens nothing
     EXPECT_EQ(tokens("a\\\\,b", 2), (V{"a\\", "b"}));
     EXPECT_EQ(tokens("ab\\", 2), (V{"ab", ""}));
     EXPECT_EQ(tokens("1,2\r\n3", 4), (V{"1", "2", "", ""}));

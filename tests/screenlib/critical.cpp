@@ -42,14 +42,15 @@ protected:
 };
 
 TEST_F(CritErr, SuggestedActions) {
-    struct Case { int action; const char* answers; int waits; } cases[] = {
-        {1, "11113", 0},   // four retries, then fail
-        {2, "11113", 4},   // the same, each retry after a wait
-        {6, "00003", 0},   // four ignores, then fail
-        {3, "333", 0},
-        {7, "333", 0},
-        {0, "333", 0},
-        {99, "333", 0},
+    struct Case {
+        int action;
+        const char* answers;
+        int waits;
+    } cases[] = {
+        {1, "11113", 0},  // four retries, then fail
+        {2, "11113", 4},  // the same, each retry after a wait
+        {6, "00003", 0},  // four ignores, then fail
+        {3, "333", 0},   {7, "333", 0}, {0, "333", 0}, {99, "333", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
@@ -90,7 +91,12 @@ TEST_F(CritErr, ActionsFourAndFiveEndTheProgram) {
 }
 
 TEST_F(CritErr, PromptLines) {
-    struct Case { uint16_t word; uint16_t code; const char* first; const char* second; } cases[] = {
+    struct Case {
+        uint16_t word;
+        uint16_t code;
+        const char* first;
+        const char* second;
+    } cases[] = {
         {0x3800, 2, "Drive not ready error on read from disk A", "Ignore, Abort, Retry? "},
         {0x3902, 0, "Attempt to write to write protected disk error on write to disk C", "Ignore, Abort, Retry? "},
         {0x3819, 12, "General failure error on read from disk Z", "Ignore, Abort, Retry? "},
@@ -115,7 +121,12 @@ TEST_F(CritErr, PromptLines) {
 // The prompt answers a marked failure; keys that are no allowed answer only
 // redraw it.
 TEST_F(CritErr, PromptAnswers) {
-    struct Case { uint16_t word; const char* keys; int answer; int screens; } cases[] = {
+    struct Case {
+        uint16_t word;
+        const char* keys;
+        int answer;
+        int screens;
+    } cases[] = {
         {0x3800, "\"a\"", 0, 1},
         {0x3800, "\"A\"", 0, 1},
         {0x3800, "\"i\"", 1, 1},
@@ -130,19 +141,19 @@ TEST_F(CritErr, PromptAnswers) {
         kit::kit_test_start(c.keys);
         scr::reset_library();
         dos::set_crit_vector(scr::crit_err_handler);
-        scr::set_crit_err_handler(0);   // what abort puts back
+        scr::set_crit_err_handler(0);  // what abort puts back
         dos::critical_state().extended.action = dos::EA_USER_RETRY;
         scr::crit_err_handler(c.word, 2, nullptr);
         kit::kit_window_write_at(kit::kit_whole_screen(), 19, 4, "UNDER");
         EXPECT_EQ(scr::crit_err_prompt(), c.answer);
         EXPECT_FALSE(scr::crit_err_state().failed);
-        EXPECT_EQ(scr::crit_err_prompt(), 1);   // nothing marked any more
+        EXPECT_EQ(scr::crit_err_prompt(), 1);  // nothing marked any more
         snapshot::Log l = snapshot::parse(kit::kit_test_log());
         ASSERT_EQ(l.screens.size(), static_cast<size_t>(c.screens));
         const snapshot::Screen& s = l.screens.back();
         EXPECT_EQ(s.text[18].substr(3, 3), "┌");
         EXPECT_ROW(s.text[19], "   │Drive not ready error on read from disk A." + std::string(29, ' ') + "│");
-        EXPECT_EQ(kit::kit_screen_row_text(19).substr(4, 5), "UNDER");   // hidden: the screen is back
+        EXPECT_EQ(kit::kit_screen_row_text(19).substr(4, 5), "UNDER");  // hidden: the screen is back
     }
 }
 

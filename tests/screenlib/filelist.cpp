@@ -39,8 +39,10 @@ scr::file_node* list_of(const std::string& names) {
         if (j == std::string::npos) j = names.size();
         scr::file_node* n = node(names.substr(i, j - i).c_str());
         n->prev = tail;
-        if (tail) tail->next = n;
-        else head = n;
+        if (tail)
+            tail->next = n;
+        else
+            head = n;
         tail = n;
         i = j + 1;
     }
@@ -101,8 +103,10 @@ protected:
             s.files += count;
             ++s.directories;
             r->prev = s.dir_tail;
-            if (s.dir_tail) s.dir_tail->next = r;
-            else s.dir_head = r;
+            if (s.dir_tail)
+                s.dir_tail->next = r;
+            else
+                s.dir_head = r;
             s.dir_tail = r;
         }
         list = s.head;
@@ -110,8 +114,10 @@ protected:
     void append(scr::file_node* n) {
         scr::FileListState& s = scr::file_list_state();
         n->prev = s.tail;
-        if (s.tail) s.tail->next = n;
-        else s.head = n;
+        if (s.tail)
+            s.tail->next = n;
+        else
+            s.head = n;
         s.tail = n;
     }
     // The working list as "[DIR] A B [DIR] C".
@@ -221,7 +227,12 @@ TEST_F(FileList, SortAndMerge) {
     EXPECT_EQ(dropped, 1);
     scr::free_file_list(&list);
 
-    struct Case { const char* a; const char* b; const char* merged; int dropped; } cases[] = {
+    struct Case {
+        const char* a;
+        const char* b;
+        const char* merged;
+        int dropped;
+    } cases[] = {
         {"B D", "A C E", "A B C D E", 0},
         {"A B", "A B", "A B", 2},
         {"C", "A B", "A B C", 0},
@@ -257,7 +268,7 @@ TEST_F(FileList, RunCountsAndFreeing) {
     for (int big : {8191, 8192, 70000}) {
         scr::set_run_count(big, list);
         EXPECT_EQ(list->flags & 0x1FFF, 0x1FFF);
-        EXPECT_EQ(scr::get_run_count(list), 3);   // walked
+        EXPECT_EQ(scr::get_run_count(list), 3);  // walked
     }
     scr::set_run_count(8190, list);
     EXPECT_EQ(scr::get_run_count(list), 8190);
@@ -297,7 +308,7 @@ TEST_F(FileList, SelectionAgainstTheMaximum) {
     EXPECT_EQ(scr::any_selected(), 0);
     EXPECT_EQ(scr::set_selection(list, scr::ACTION_SELECT), 1);
     EXPECT_EQ(scr::set_selection(list, scr::ACTION_SELECT), 2);
-    EXPECT_EQ(kit::kit_test_log(), "");   // no message so far
+    EXPECT_EQ(kit::kit_test_log(), "");  // no message so far
     EXPECT_EQ(scr::set_selection(list->next, scr::ACTION_SELECT), 0);
     EXPECT_FALSE(scr::test_flag_bit(list->next->flags, scr::FLAG_SELECTED));
     snapshot::Log l = snapshot::parse(kit::kit_test_log());
@@ -321,7 +332,7 @@ TEST_F(FileList, DirectoryRecordsSortFindAndRelink) {
     EXPECT_EQ(scr::find_directory_record("d:\\r", s.dir_head, s.dir_tail), nullptr);
     scr::dir_record* p = s.dir_head->next;
     EXPECT_STREQ(scr::find_file_in_run(p, "C")->name, "C");
-    EXPECT_EQ(scr::find_file_in_run(p, "D"), nullptr);   // the next run's
+    EXPECT_EQ(scr::find_file_in_run(p, "D"), nullptr);  // the next run's
 
     s.dir_tail = scr::sort_directory_records(&s.dir_head);
     std::string order;
@@ -329,7 +340,7 @@ TEST_F(FileList, DirectoryRecordsSortFindAndRelink) {
     EXPECT_EQ(order, "D:\\P D:\\P2 D:\\Q D:\\R ");
     scr::relink_runs_by_records();
     EXPECT_EQ(runs(), "[D:\\P] B C [D:\\P2] E [D:\\Q] A [D:\\R] D");
-    names(s.head);   // checks the back links
+    names(s.head);  // checks the back links
     EXPECT_STREQ(s.tail->name, "D");
     free_records();
 }
@@ -413,16 +424,22 @@ protected:
 };
 
 TEST_F(FileListDiskErrors, Answers) {
-    struct Case { const char* setting; const char* keys; int result; const char* names; size_t prompts; } cases[] = {
-        {"D,2,7,1", "\"r\"", 3, "A.DBF B.DBF C.DBF", 1},         // retry, the next read succeeds
-        {"D,2,7,1", "\"a\"", -1, "", 1},                         // abort: nothing found
-        {"D,2,7,1", "\"i\"", -1, "", 1},                         // ignore the failed first read
-        {"D,11,1,5", "\"R\"", 3, "A.DBF B.DBF C.DBF", 1},        // four silent retries first
-        {"D,11,1,4", "", 3, "A.DBF B.DBF C.DBF", 0},             // four silent retries suffice
-        {"D,2,7,1,IAR,2", "\"i\"", 2, "A.DBF B.DBF", 1},         // a find next: what was read
+    struct Case {
+        const char* setting;
+        const char* keys;
+        int result;
+        const char* names;
+        size_t prompts;
+    } cases[] = {
+        {"D,2,7,1", "\"r\"", 3, "A.DBF B.DBF C.DBF", 1},   // retry, the next read succeeds
+        {"D,2,7,1", "\"a\"", -1, "", 1},                   // abort: nothing found
+        {"D,2,7,1", "\"i\"", -1, "", 1},                   // ignore the failed first read
+        {"D,11,1,5", "\"R\"", 3, "A.DBF B.DBF C.DBF", 1},  // four silent retries first
+        {"D,11,1,4", "", 3, "A.DBF B.DBF C.DBF", 0},       // four silent retries suffice
+        {"D,2,7,1,IAR,2", "\"i\"", 2, "A.DBF B.DBF", 1},   // a find next: what was read
         {"D,2,7,1,IAR,2", "\"r\"", 3, "A.DBF B.DBF C.DBF", 1},
-        {"D,2,7,1,IAR,2", "\"A\"", -1, "", 1},                   // nodes read so far freed
-        {"D,6,6,5,IAR,1", "", 3, "A.DBF B.DBF C.DBF", 0},        // find next: silent ignores
+        {"D,2,7,1,IAR,2", "\"A\"", -1, "", 1},             // nodes read so far freed
+        {"D,6,6,5,IAR,1", "", 3, "A.DBF B.DBF C.DBF", 0},  // find next: silent ignores
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setting);
@@ -431,7 +448,7 @@ TEST_F(FileListDiskErrors, Answers) {
         EXPECT_EQ(read(), c.result);
         EXPECT_EQ(names(list), c.names);
         EXPECT_EQ(prompts(), c.prompts);
-        EXPECT_EQ(dos::get_crit_vector(), nullptr);   // put back
+        EXPECT_EQ(dos::get_crit_vector(), nullptr);  // put back
         scr::free_file_list(&list);
     }
 }

@@ -18,7 +18,7 @@ TEST_F(Editor, KeyScriptsAndTheTextTheyLeave) {
         std::uint16_t options;
         std::uint16_t state;
         const char* keys;
-        const char* value;   // width 4 bytes, ~ for NUL
+        const char* value;  // width 4 bytes, ~ for NUL
         int key;
     } cases[] = {
         {"first letter replaces", 0, 0, "\"X\" Tab", "X~~~", KEY_TAB},
@@ -146,7 +146,7 @@ TEST_F(Editor, KeyHelpLineByHelpAndChoices) {
         SCOPED_TRACE(c.line);
         formtest::reset_library_states();
         FieldSpec spec = abcd();
-        spec.value = "";   // a blank text needs no choice to match
+        spec.value = "";  // a blank text needs no choice to match
         spec.help = c.help;
         spec.state = c.state;
         auto f = make_field(spec);
@@ -209,9 +209,9 @@ TEST(NearestField, MovesOverALayout) {
     struct Case {
         int from, direction, to;
     } cases[] = {
-        {0, NEAREST_DOWN, 2},  {4, NEAREST_UP, 2},    {4, NEAREST_DOWN, 0},  {0, NEAREST_UP, 4},
-        {2, NEAREST_UP, 0},    {3, NEAREST_UP, 1},    {0, NEAREST_RIGHT, 1}, {1, NEAREST_RIGHT, 0},
-        {0, NEAREST_LEFT, 1},  {3, NEAREST_LEFT, 2},  {4, NEAREST_LEFT, 4},  {4, NEAREST_RIGHT, 4},
+        {0, NEAREST_DOWN, 2}, {4, NEAREST_UP, 2},   {4, NEAREST_DOWN, 0},  {0, NEAREST_UP, 4},
+        {2, NEAREST_UP, 0},   {3, NEAREST_UP, 1},   {0, NEAREST_RIGHT, 1}, {1, NEAREST_RIGHT, 0},
+        {0, NEAREST_LEFT, 1}, {3, NEAREST_LEFT, 2}, {4, NEAREST_LEFT, 4},  {4, NEAREST_RIGHT, 4},
     };
     for (const Case& c : cases)
         EXPECT_EQ(nearest_field(p.fields(), p.count(), c.from, c.direction), c.to)
@@ -220,11 +220,11 @@ TEST(NearestField, MovesOverALayout) {
 }
 
 TEST(IsEditKey, EndsTheFirstKeyState) {
-    for (int key : {8, 9, 13, 27, -119, -117, -116, -115, -87, -83, -82, -79, -77, -75, -73, -72, -71, -68, -48,
-                    -45, -38, -35, -33, -32, -31, -25, -24, -22, -21, -19, -18, -15, int{'a'}, int{' '}, int{'~'}})
+    for (int key :
+         {8,   9,   13,  27,  -119, -117, -116, -115, -87, -83, -82, -79, -77, -75, -73,      -72,      -71,     -68,
+          -48, -45, -38, -35, -33,  -32,  -31,  -25,  -24, -22, -21, -19, -18, -15, int{'a'}, int{' '}, int{'~'}})
         EXPECT_EQ(is_edit_key(key), 1) << key;
-    for (int key : {-66, -37, -59, -67, 0, 127, 10})
-        EXPECT_EQ(is_edit_key(key), 0) << key;
+    for (int key : {-66, -37, -59, -67, 0, 127, 10}) EXPECT_EQ(is_edit_key(key), 0) << key;
 }
 
 class FormRunner : public formtest::FormTest {
@@ -304,8 +304,10 @@ TEST_F(FormRunner, DisplayOnlyPageHidesTheCursorAndTakesOnlyPageKeys) {
     p.add(3, 10, "RO", OPT_DISPLAY_ONLY);
     for (const char* end : {"PgDn", "PgUp", "F10", "Esc"}) {
         int index = 1;
-        int want = std::string(end) == "PgDn" ? KEY_PGDN : std::string(end) == "PgUp" ? KEY_PGUP
-                   : std::string(end) == "F10" ? KEY_F10 : KEY_ESC;
+        int want = std::string(end) == "PgDn"   ? KEY_PGDN
+                   : std::string(end) == "PgUp" ? KEY_PGUP
+                   : std::string(end) == "F10"  ? KEY_F10
+                                                : KEY_ESC;
         EXPECT_EQ(run(p, std::string("\"x\" Tab Enter AltD ") + end, index), want);
         EXPECT_EQ(index, 1);
         EXPECT_TRUE(kit_cursor_visible());
@@ -352,10 +354,17 @@ TEST_F(FormRunner, KeysThatEndThePage) {
     struct Case {
         const char* keys;
         int key;
-    } cases[] = {{"AltP", KEY_ALT_P},         {"AltL", KEY_ALT_L},         {"AltF", KEY_ALT_F},
-                 {"AltS", KEY_ALT_S},         {"AltY", KEY_ALT_Y},         {"ShiftF1", KEY_SHIFT_F1},
-                 {"ShiftF4", KEY_SHIFT_F4},   {"PgDn", KEY_PGDN},          {"PgUp", KEY_PGUP},
-                 {"Esc", KEY_ESC},            {"F3 Up Down CtrlLeft Tab F10", KEY_F10}};
+    } cases[] = {{"AltP", KEY_ALT_P},
+                 {"AltL", KEY_ALT_L},
+                 {"AltF", KEY_ALT_F},
+                 {"AltS", KEY_ALT_S},
+                 {"AltY", KEY_ALT_Y},
+                 {"ShiftF1", KEY_SHIFT_F1},
+                 {"ShiftF4", KEY_SHIFT_F4},
+                 {"PgDn", KEY_PGDN},
+                 {"PgUp", KEY_PGUP},
+                 {"Esc", KEY_ESC},
+                 {"F3 Up Down CtrlLeft Tab F10", KEY_F10}};
     for (const Case& c : cases) {
         int index = 0;
         EXPECT_EQ(run(p, c.keys, index), c.key) << c.keys;

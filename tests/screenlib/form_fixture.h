@@ -83,9 +83,12 @@ inline std::string cells(const snapshot::Screen& s, int row, int col, int len) {
     for (std::size_t i = 0; i < text.size();) {
         std::size_t n = 1;
         unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0xF0) n = 4;
-        else if (c >= 0xE0) n = 3;
-        else if (c >= 0xC0) n = 2;
+        if (c >= 0xF0)
+            n = 4;
+        else if (c >= 0xE0)
+            n = 3;
+        else if (c >= 0xC0)
+            n = 2;
         if (column >= col && column < col + len) out += text.substr(i, n);
         ++column;
         i += n;

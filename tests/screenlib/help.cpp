@@ -53,7 +53,7 @@ TEST(SetHelpDir, AppendsBackslashWithinLimit) {
     } cases[] = {
         {"C:\\QPT2", "C:\\QPT2\\"},
         {"C:\\QPT2\\", "C:\\QPT2\\"},
-        {"c:/QPT2/", "c:/QPT2/\\"},          // a slash gets the backslash too
+        {"c:/QPT2/", "c:/QPT2/\\"},  // a slash gets the backslash too
         {"", "\\"},
         {long_dir, long_dir.substr(0, 63) + "\\"},
         {long_dir.substr(0, 62) + "\\", long_dir.substr(0, 62) + "\\"},
@@ -100,7 +100,7 @@ TEST_F(HelpTest, TopWindowAndScrolling) {
 
     auto shots = screens(log());
     ASSERT_EQ(shots.size(), 7u);
-    auto first_shown = [&](int i) { return shots[i].rows[2]; };   // top window: rows 1..11
+    auto first_shown = [&](int i) { return shots[i].rows[2]; };  // top window: rows 1..11
     EXPECT_EQ(shots[0].rows[1], box_top());
     EXPECT_EQ(shots[0].rows[11], box_bottom());
     EXPECT_EQ(first_shown(0), box_line("line 01"));
@@ -171,10 +171,10 @@ TEST_F(HelpTest, DefaultIsCutToItsMemoryFile) {
 // The message a help file gives instead of a window, from its snapshot.
 struct MessageCase {
     const char* what;
-    std::string name;       // "" : null name
-    std::string bytes;      // written as NAME unless "-"
+    std::string name;   // "" : null name
+    std::string bytes;  // written as NAME unless "-"
     bool with_default;
-    std::string message;    // "" : the file is shown
+    std::string message;  // "" : the file is shown
 };
 
 TEST_F(HelpTest, RefusedFilesGiveTheirMessage) {
@@ -205,7 +205,7 @@ TEST_F(HelpTest, RefusedFilesGiveTheirMessage) {
         }
         EXPECT_EQ(shots[0].rows[24].substr(1, c.message.size()), c.message);
         EXPECT_ROW(shots[0].rows[24], " " + c.message + std::string(61 - c.message.size(), ' ') + "ESC to continue");
-        EXPECT_EQ(shots[0].rows[14], "");   // no window was opened
+        EXPECT_EQ(shots[0].rows[14], "");  // no window was opened
     }
 }
 
@@ -225,8 +225,8 @@ TEST_F(HelpTest, KeyTableSwappedOnlyForTheHelp) {
 
 // A stand-in shell that records its arguments and prompt settings.
 void write_stand_in(const std::string& path, const std::string& record) {
-    testutil::write_file(path, "#!/bin/sh\nprintf '%s|%s|%s\\n' \"$#\" \"$PROMPT\" \"$PS1\" > '" + record +
-                                   "'\nexit 5\n");
+    testutil::write_file(path,
+                         "#!/bin/sh\nprintf '%s|%s|%s\\n' \"$#\" \"$PROMPT\" \"$PS1\" > '" + record + "'\nexit 5\n");
     ::chmod(path.c_str(), 0755);
 }
 
@@ -266,8 +266,8 @@ TEST_F(ShellTest, RunsTheShellAndRestoresTheScreen) {
 TEST_F(ShellTest, BashGetsAStartFileThatSetsThePrompt) {
     testutil::make_dirs(tmp / "bin");
     testutil::write_file(tmp / "bin/bash", "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" > '" + tmp / "record" +
-                                              "'\ncat \"$2\" >> '" + tmp / "record" + "'\necho \"$2\" > '" +
-                                              tmp / "rcpath" + "'\n");
+                                               "'\ncat \"$2\" >> '" + tmp / "record" + "'\necho \"$2\" > '" +
+                                               tmp / "rcpath" + "'\n");
     ::chmod((tmp / "bin/bash").c_str(), 0755);
     use_shell(tmp / "bin/bash");
     start_logged("Esc");
@@ -314,12 +314,21 @@ TEST_F(ShellTest, ShellProgramChoice) {
         {nullptr, nullptr, "/bin/sh"},
     };
     for (const Case& c : cases) {
-        if (c.qpt_shell) ::setenv("QPT_SHELL", c.qpt_shell, 1); else ::unsetenv("QPT_SHELL");
-        if (c.shell) ::setenv("SHELL", c.shell, 1); else ::unsetenv("SHELL");
+        if (c.qpt_shell)
+            ::setenv("QPT_SHELL", c.qpt_shell, 1);
+        else
+            ::unsetenv("QPT_SHELL");
+        if (c.shell)
+            ::setenv("SHELL", c.shell, 1);
+        else
+            ::unsetenv("SHELL");
         qpt::reload_settings();
         EXPECT_EQ(scr::dos_shell_program(), c.want);
     }
-    if (old_shell) ::setenv("SHELL", kept.c_str(), 1); else ::unsetenv("SHELL");
+    if (old_shell)
+        ::setenv("SHELL", kept.c_str(), 1);
+    else
+        ::unsetenv("SHELL");
 }
 
 }  // namespace

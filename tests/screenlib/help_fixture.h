@@ -21,10 +21,10 @@ namespace helptest {
 
 // One entry of the screen log: a screen, or another line ("== tone ==").
 struct LogEntry {
-    std::string line;                  // the "== ... ==" line
+    std::string line;  // the "== ... ==" line
     int cursor_row = -1, cursor_col = -1;
-    std::vector<std::string> rows;     // 25 rows, UTF-8, trailing blanks cut
-    std::vector<std::vector<int>> attr_bytes;   // 25 rows of attribute bytes
+    std::vector<std::string> rows;             // 25 rows, UTF-8, trailing blanks cut
+    std::vector<std::vector<int>> attr_bytes;  // 25 rows of attribute bytes
     bool is_screen() const { return !rows.empty(); }
 };
 
@@ -105,7 +105,9 @@ protected:
         }
     }
 
-    void help_file(const std::string& name, const std::string& bytes) { testutil::write_file(tmp / "HLP/" + name, bytes); }
+    void help_file(const std::string& name, const std::string& bytes) {
+        testutil::write_file(tmp / "HLP/" + name, bytes);
+    }
     void start(const std::string& keys) { kit::kit_test_start(keys); }
     std::vector<LogEntry> log() {
         return parse_log(logged_ ? testutil::read_file(tmp / "screen.log") : kit::kit_test_log());

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int TXT = 0x03;   // attribute byte of code 43 by default
-constexpr int CMD = 0x04;   // code 44
+constexpr int TXT = 0x03;  // attribute byte of code 43 by default
+constexpr int CMD = 0x04;  // code 44
 
 class KeyLine : public ::testing::Test {
 protected:
@@ -33,7 +33,11 @@ protected:
 TEST_F(KeyLine, KeysHighlightedLabelsPlain) {
     EXPECT_EQ(scr::key_help_line("Alt-H,Help,F8,Choice Help"), 4);
     EXPECT_EQ(row(24), "Alt-H Help  F8 Choice Help" + std::string(54, ' '));
-    EXPECT_EQ(colours(), "CCCCCC" "TTTTTT" "CCC" + std::string(65, 'T'));
+    EXPECT_EQ(colours(),
+              "CCCCCC"
+              "TTTTTT"
+              "CCC" +
+                  std::string(65, 'T'));
 }
 
 TEST_F(KeyLine, EmptyTextTakesTheLineDown) {

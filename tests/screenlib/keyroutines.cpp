@@ -88,14 +88,18 @@ TEST_F(KeyRoutineTest, BoundInAKeyTable) {
     for (const LogEntry& e : entries) {
         if (e.line.rfind("== shell ", 0) == 0) seen.push_back("shell");
         if (!e.is_screen()) continue;
-        if (placement(e, "key help") != "none") seen.push_back("key help " + placement(e, "key help"));
-        else if (placement(e, "menu help") != "none") seen.push_back("menu help " + placement(e, "menu help"));
-        else if (e.rows[3].find("caller text") != std::string::npos) seen.push_back("caller");
-        else seen.push_back("other");
+        if (placement(e, "key help") != "none")
+            seen.push_back("key help " + placement(e, "key help"));
+        else if (placement(e, "menu help") != "none")
+            seen.push_back("menu help " + placement(e, "menu help"));
+        else if (e.rows[3].find("caller text") != std::string::npos)
+            seen.push_back("caller");
+        else
+            seen.push_back("other");
     }
     // The caller's window cursor is on row 0: both helps go to the bottom.
     std::vector<std::string> want = {"caller", "key help bottom", "caller", "menu help bottom",
-                                     "caller", "shell", "caller"};
+                                     "caller", "shell",           "caller"};
     EXPECT_EQ(seen, want);
     EXPECT_TRUE(testutil::file_exists(tmp / "shell-ran"));
 

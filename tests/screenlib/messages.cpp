@@ -18,8 +18,8 @@ namespace {
 using snapshot::attrs;
 using V = std::vector<int>;
 
-constexpr int MSG = 0x0E;   // attribute byte of code 45 by default
-constexpr int CMD = 0x04;   // code 44
+constexpr int MSG = 0x0E;  // attribute byte of code 45 by default
+constexpr int CMD = 0x04;  // code 44
 
 class MessageLine : public ::testing::Test {
 protected:
@@ -58,7 +58,7 @@ TEST_F(MessageLine, WaitsForEscBeepingAtOtherKeys) {
 TEST_F(MessageLine, LongMessageIsCutAtFifty) {
     start("Esc Esc");
     const std::string text(55, 'M');
-    scr::msg_continue(text.c_str(), 0);   // kind 0 acts as 1
+    scr::msg_continue(text.c_str(), 0);  // kind 0 acts as 1
     scr::msg_continue(nullptr, 7);
     snapshot::Log l = log();
     ASSERT_EQ(l.screens.size(), 2u);
@@ -78,12 +78,12 @@ TEST_F(MessageLine, StatusReturnsWhenMessageIsDismissed) {
     EXPECT_EQ(bottom_row().substr(1, 79), std::string(70, 'S') + std::string(9, ' '));
     scr::hide_status();
     EXPECT_EQ(bottom_row(), std::string(80, ' '));
-    scr::hide_status();   // not shown: nothing happens
+    scr::hide_status();  // not shown: nothing happens
 }
 
 TEST_F(MessageLine, ShowFailureRetriesWithoutSavingUnder) {
     start("Esc Esc");
-    paint_bottom("KEEP");   // column 0 lies outside the message window
+    paint_bottom("KEEP");  // column 0 lies outside the message window
     kit::kit_test_fail_shows(1);
     scr::msg_continue("once", scr::MSG_WAIT);
     EXPECT_EQ(log().screens.size(), 1u);
@@ -205,7 +205,7 @@ TEST_F(MessageLine, SelectShowsLettersAndTakesEitherCase) {
 
 TEST_F(MessageLine, SelectWithoutEscapeAndExtraLetters) {
     start("Esc \"z\"");
-    char choices[] = "yz";   // z is valid though no mark shows it
+    char choices[] = "yz";  // z is valid though no mark shows it
     EXPECT_EQ(scr::select_msg("Go on? %c", choices, 0), 'Z');
     EXPECT_EQ(log().screens.size(), 2u);
 }
@@ -232,12 +232,11 @@ TEST(JustifyText, FieldPlacement) {
         int width;
         const char* text;
         int result;
-        const char* buffer;   // afterwards, from "......."
+        const char* buffer;  // afterwards, from "......."
     };
     const Case cases[] = {
-        {5, "ab", 0, "...ab.."},  {-5, "ab", 0, "ab....."}, {1, "ab", -1, "*......"},
-        {0, "ab", -1, "......."}, {5, "", 0, "......."},    {3, "abc", 0, "abc...."},
-        {-2, "abc", -1, "**....."},
+        {5, "ab", 0, "...ab.."}, {-5, "ab", 0, "ab....."}, {1, "ab", -1, "*......"},   {0, "ab", -1, "......."},
+        {5, "", 0, "......."},   {3, "abc", 0, "abc...."}, {-2, "abc", -1, "**....."},
     };
     for (const Case& c : cases) {
         char buf[] = ".......";

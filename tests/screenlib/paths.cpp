@@ -39,7 +39,7 @@ TEST_F(NormalizePath, InWorkDirectory) {
     struct Case {
         const char* typed;
         int code;
-        const char* result;   // the buffer afterwards
+        const char* result;  // the buffer afterwards
         bool wild;
     };
     const Case cases[] = {
@@ -96,8 +96,8 @@ TEST_F(NormalizePath, LengthLimit) {
     EXPECT_EQ(n.code, 0);
     EXPECT_EQ(n.path.size(), 61u);
     EXPECT_EQ(normalize(six + "\\ABCDEFGH").code, -5);
-    EXPECT_EQ(normalize(six + "\\ABC").code, 0);   // 65
-    EXPECT_EQ(normalize(six + "\\ABCDE").code, -5);   // 67
+    EXPECT_EQ(normalize(six + "\\ABC").code, 0);     // 65
+    EXPECT_EQ(normalize(six + "\\ABCDE").code, -5);  // 67
     // A typed path of more than 66 characters is refused whole.
     EXPECT_EQ(normalize(std::string(67, 'A')).code, -5);
 }
@@ -109,11 +109,21 @@ TEST(CheckFilePattern, Codes) {
         bool wild;
     };
     const Case cases[] = {
-        {"x.dbf", 0, false},      {"  abcdefgh.slv  ", 0, false}, {"*.*", 0, true},
-        {"A?C", 0, true},         {"", -6, false},                {"   ", -7, false},
-        {"abc.", -8, false},      {"abc.defg", -8, false},        {"ABCDEFGH.SLVX", -8, false},
-        {".abc", -7, false},      {"abcdefghi", -7, false},       {"a b", -7, false},
-        {"a+b.c", -7, false},     {"ab.c;", -8, false},           {"a\x80.b", -7, false},
+        {"x.dbf", 0, false},
+        {"  abcdefgh.slv  ", 0, false},
+        {"*.*", 0, true},
+        {"A?C", 0, true},
+        {"", -6, false},
+        {"   ", -7, false},
+        {"abc.", -8, false},
+        {"abc.defg", -8, false},
+        {"ABCDEFGH.SLVX", -8, false},
+        {".abc", -7, false},
+        {"abcdefghi", -7, false},
+        {"a b", -7, false},
+        {"a+b.c", -7, false},
+        {"ab.c;", -8, false},
+        {"a\x80.b", -7, false},
     };
     for (const Case& c : cases) {
         bool wild = true;

@@ -85,7 +85,10 @@ TEST_F(PrintTest, TextRules) {
         {"no pages", "a\tb\r\n\tc\nab\tc\n", "T", 0, "a        b\r\n         c\r\nab       c\r\n\f\r"},
         {"negative page length as 0", "x\n", "T", -3, "x\r\n\f\r"},
         {"CR LF read as LF, lone CR kept", "a\r\nb\rc\n", nullptr, 0, "a\r\nb\rc\r\n\f\r"},
-        {"Ctrl-Z ends the text", "a\n\x1a" "b\n", nullptr, 0, "a\r\n\f\r"},
+        {"Ctrl-Z ends the text",
+         "a\n\x1a"
+         "b\n",
+         nullptr, 0, "a\r\n\f\r"},
         {"form feed inside a line is printed", "a\fb\n", nullptr, 0, "a\fb\r\n\f\r"},
         {"form feed at a line start without pages is printed", "\fb\n", nullptr, 0, "\fb\r\n\f\r"},
         {"null title: pages without headers", "1\n2\n3\n", nullptr, 2, "1\r\n2\r\n\f\r3\r\n\f\r"},
@@ -112,7 +115,7 @@ TEST_F(PrintTest, ThousandthPageIsZero) {
     ASSERT_EQ(print(text, "T", 1), 0);
     std::string out = printed();
     EXPECT_NE(out.find("PAGE 999\r\n"), std::string::npos);
-    EXPECT_NE(out.find("PAGE   0\r\n\n\n\r\n\f\r\n\nT"), std::string::npos);   // page 1000, then 1001
+    EXPECT_NE(out.find("PAGE   0\r\n\n\n\r\n\f\r\n\nT"), std::string::npos);  // page 1000, then 1001
     EXPECT_NE(out.rfind("PAGE   1\r\n\n\n\r\n\f\r"), 0u);
 }
 
@@ -155,13 +158,13 @@ TEST_F(PrintTest, PrinterProgramAndItsFailures) {
 
     std::string big(400000, 'x');
     use_printer("|" + tmp / "quits");
-    EXPECT_EQ(print(big + "\n", nullptr, 0), -1);   // and the program lives on
+    EXPECT_EQ(print(big + "\n", nullptr, 0), -1);  // and the program lives on
     use_printer("|" + tmp / "fails");
     EXPECT_EQ(print("a\n", nullptr, 0), -1);
 
     use_printer(tmp / "out.prn");
     EXPECT_EQ(scr::print_text_file("C:\\MISSING.TXT", "T", 58, fixed_time()), -1);
-    EXPECT_EQ(printed(), "");   // nothing printed for a file that cannot be opened
+    EXPECT_EQ(printed(), "");  // nothing printed for a file that cannot be opened
 }
 
 TEST_F(PrintTest, NoPrinterAsksUntilNo) {
@@ -169,7 +172,7 @@ TEST_F(PrintTest, NoPrinterAsksUntilNo) {
     kit::kit_test_start("\"Y\" \"N\"");
     EXPECT_EQ(print("a\n", "T", 58), scr::RESULT_PRINTER_DECLINED);
     auto log = snapshot::parse(kit::kit_test_log());
-    ASSERT_EQ(log.screens.size(), 2u);   // asked; Y looked again and asked again; N
+    ASSERT_EQ(log.screens.size(), 2u);  // asked; Y looked again and asked again; N
     EXPECT_EQ(log.screens[0].at(24, 1, 52), std::string(scr::MSG_CHECK_PRINTER) + " (Y/N) ");
 
     EXPECT_EQ(printed(), "");

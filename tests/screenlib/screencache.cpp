@@ -85,8 +85,8 @@ TEST_F(ScreenCache, SecondSaveOverwritesTheBlockInPlace) {
     EXPECT_STREQ(a[1].value, "one");
     load(100, 3);
     std::memcpy(a[0].value, "XYZW", 4);
-    scr::evict_screen();   // screen 2
-    scr::evict_screen();   // screen 1
+    scr::evict_screen();  // screen 2
+    scr::evict_screen();  // screen 1
     EXPECT_EQ(stored(), store({{100, 1, 640, 8}, {100, 2, 648, 8}}, bytes("XYZWone\0S2\0\0S2\0\0", 16)));
 }
 
@@ -112,13 +112,13 @@ TEST_F(ScreenCache, TwoScreensOfHundredFields) {
 }
 
 TEST_F(ScreenCache, HeldTablesStayRightWhileAnotherScreenIsEvicted) {
-    dsc(100, screens(4, 150) );
+    dsc(100, screens(4, 150));
     dsc(101, screens(3, 20));
-    ASSERT_EQ(load(100, 1).result, scr::SCREEN_LOADED);   // 150 slots
+    ASSERT_EQ(load(100, 1).result, scr::SCREEN_LOADED);  // 150 slots
     Load a = load(101, 1);
     Load b = load(101, 2);
     ASSERT_EQ(scr::screen_cache_state().slots_in_use, 190);
-    Load c = load(101, 3);   // the 191st to 210th: screen 100/1 goes
+    Load c = load(101, 3);  // the 191st to 210th: screen 100/1 goes
     ASSERT_EQ(c.result, scr::SCREEN_LOADED);
     EXPECT_EQ(scr::find_cached_screen(100, 1), nullptr);
     for (int i = 0; i < 20; ++i) {
@@ -203,13 +203,14 @@ TEST_F(ScreenCache, DamagedStoresAreNeitherTrustedNorOverwritten) {
     struct Case {
         const char* what;
         std::string before;
-        std::string after_save;     // the store after screen 1 is evicted
-        std::string read_back;      // screen 1's value when loaded again
+        std::string after_save;  // the store after screen 1 is evicted
+        std::string read_back;   // screen 1's value when loaded again
     };
     const std::string tail = bytes("S1\0\0", 4);
     const std::vector<Case> cases = {
         {"a short header", std::string(100, '\xFF'), std::string(100, '\xFF'), "S1"},
-        {"a block of another length", store({{100, 1, 640, 9}}, "abcdefghi"), store({{100, 1, 640, 9}}, "abcdefghi"), "S1"},
+        {"a block of another length", store({{100, 1, 640, 9}}, "abcdefghi"), store({{100, 1, 640, 9}}, "abcdefghi"),
+         "S1"},
         {"a block before the header", store({{100, 1, 2, 4}}), store({{100, 1, 2, 4}}), "S1"},
         {"a block past the offset limit", store({{100, 1, 32766, 4}}), store({{100, 1, 32766, 4}}), "S1"},
         {"another screen's block further on", store({{100, 9, 700, 4}}, std::string(64, '-')),
@@ -267,8 +268,9 @@ TEST_F(ScreenCache, StoreIsMadeWithoutFollowingALink) {
 }
 
 TEST_F(ScreenCache, PageTitles) {
-    dsc(100, "H,1,1,\"First\",0,2,1,10,78\nF,3,3,3,4\nH,1,2,,0,2,1,10,78\nF,3,3,3,4\n"
-             "H,1,3,\"\",0,2,1,10,78\nF,3,3,3,4\n");
+    dsc(100,
+        "H,1,1,\"First\",0,2,1,10,78\nF,3,3,3,4\nH,1,2,,0,2,1,10,78\nF,3,3,3,4\n"
+        "H,1,3,\"\",0,2,1,10,78\nF,3,3,3,4\n");
     load(100, 1);
     char text[80] = "junk";
     EXPECT_EQ(scr::get_page_title(100, 1, 1, text, sizeof text), 0);

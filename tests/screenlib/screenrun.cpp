@@ -440,7 +440,8 @@ ListView list_view(const snapshot::Screen& s, int top, int col, int rows, int wi
         std::string text = formtest::cells(s, top + r, col, width);
         while (!text.empty() && text.back() == ' ') text.pop_back();
         v.rows.push_back(text);
-        if (s.attr[static_cast<std::size_t>(top + r)][static_cast<std::size_t>(col)] == kit_attribute_byte(kit::ATTR_LTXTA))
+        if (s.attr[static_cast<std::size_t>(top + r)][static_cast<std::size_t>(col)] ==
+            kit_attribute_byte(kit::ATTR_LTXTA))
             v.highlighted = r;
     }
     return v;
@@ -459,18 +460,18 @@ TEST_F(FieldLists, ListKeysOnTenChoicesInFourRows) {
         Rows rows;
         int highlighted;
     } wants[] = {
-        {1, {"ONE", "TWO", "THREE", "FOUR"}, 0},      // F8: the first choice
-        {2, {"FIVE", "SIX", "SEVEN", "EIGHT"}, 0},    // PgDn from the first: the fifth on top
-        {3, {"SEVEN", "EIGHT", "NINE", "TEN"}, 3},    // End: the tenth on the bottom row
-        {4, {"ONE", "TWO", "THREE", "FOUR"}, 0},      // Home
-        {7, {"ONE", "TWO", "THREE", "FOUR"}, 3},      // Down three times
-        {8, {"TWO", "THREE", "FOUR", "FIVE"}, 3},     // Down at the bottom row scrolls
-        {11, {"TWO", "THREE", "FOUR", "FIVE"}, 0},    // Up three times
-        {12, {"ONE", "TWO", "THREE", "FOUR"}, 0},     // Up at the top row scrolls
-        {13, {"FIVE", "SIX", "SEVEN", "EIGHT"}, 0},   // PgDn
-        {14, {"SEVEN", "EIGHT", "NINE", "TEN"}, 0},   // PgDn stops where the last is on the bottom
-        {15, {"SEVEN", "EIGHT", "NINE", "TEN"}, 3},   // PgDn on the last page: the last choice
-        {16, {"THREE", "FOUR", "FIVE", "SIX"}, 0},    // PgUp: a window height above the top row
+        {1, {"ONE", "TWO", "THREE", "FOUR"}, 0},     // F8: the first choice
+        {2, {"FIVE", "SIX", "SEVEN", "EIGHT"}, 0},   // PgDn from the first: the fifth on top
+        {3, {"SEVEN", "EIGHT", "NINE", "TEN"}, 3},   // End: the tenth on the bottom row
+        {4, {"ONE", "TWO", "THREE", "FOUR"}, 0},     // Home
+        {7, {"ONE", "TWO", "THREE", "FOUR"}, 3},     // Down three times
+        {8, {"TWO", "THREE", "FOUR", "FIVE"}, 3},    // Down at the bottom row scrolls
+        {11, {"TWO", "THREE", "FOUR", "FIVE"}, 0},   // Up three times
+        {12, {"ONE", "TWO", "THREE", "FOUR"}, 0},    // Up at the top row scrolls
+        {13, {"FIVE", "SIX", "SEVEN", "EIGHT"}, 0},  // PgDn
+        {14, {"SEVEN", "EIGHT", "NINE", "TEN"}, 0},  // PgDn stops where the last is on the bottom
+        {15, {"SEVEN", "EIGHT", "NINE", "TEN"}, 3},  // PgDn on the last page: the last choice
+        {16, {"THREE", "FOUR", "FIVE", "SIX"}, 0},   // PgUp: a window height above the top row
     };
     for (const Want& w : wants) {
         ListView v = list_view(s[static_cast<std::size_t>(w.screen)], 7, 11, 4, 18);
@@ -550,7 +551,7 @@ TEST_F(FieldLists, ShellForTheFieldWindow) {
     ::chmod((tmp / "shell").c_str(), 0755);
     ::setenv("QPT_SHELL", (tmp / "shell").c_str(), 1);
     qpt::reload_settings();
-    ASSERT_EQ(dos::change_dir("C:\\WORK"), 0);   // the shell starts in the current directory
+    ASSERT_EQ(dos::change_dir("C:\\WORK"), 0);  // the shell starts in the current directory
     load("Right AltX Esc", 4);
     EXPECT_EQ(run(), KEY_ESC);
     ::unsetenv("QPT_SHELL");

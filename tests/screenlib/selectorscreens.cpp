@@ -13,7 +13,7 @@ TEST(SelectorTexts, SetWindowText) {
     f.value = value;
     std::memset(value, 'x', sizeof value);
     EXPECT_EQ(scr::set_window_text(f, "*.*"), 0);
-    EXPECT_STREQ(value, "*.*");   // no trailing blanks
+    EXPECT_STREQ(value, "*.*");  // no trailing blanks
     EXPECT_EQ(scr::set_window_text(f, "12345678"), 0);
     EXPECT_STREQ(value, "12345678");
     EXPECT_EQ(scr::set_window_text(f, "123456789"), -1);

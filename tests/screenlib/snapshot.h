@@ -11,8 +11,8 @@ namespace snapshot {
 
 struct Screen {
     int cursor_row = -1, cursor_col = -1;
-    std::vector<std::string> text;   // 25 rows as logged (UTF-8)
-    std::vector<std::vector<int>> attr;   // 25 rows of 80 attribute bytes
+    std::vector<std::string> text;       // 25 rows as logged (UTF-8)
+    std::vector<std::vector<int>> attr;  // 25 rows of 80 attribute bytes
     // The ASCII text of a row from a column (as logged).
     std::string at(int row, int col, int len) const { return text[row].substr(col, len); }
 };
@@ -25,7 +25,8 @@ struct Log {
 inline Log parse(const std::string& log) {
     screenlog::Log read = screenlog::parse(log);
     Log out;
-    for (const screenlog::Screen& s : read.screens()) out.screens.push_back({s.cursor_row, s.cursor_col, s.rows, s.attrs});
+    for (const screenlog::Screen& s : read.screens())
+        out.screens.push_back({s.cursor_row, s.cursor_col, s.rows, s.attrs});
     out.tones = read.tones();
     return out;
 }

@@ -1,6 +1,6 @@
 #include "screenlib/state.h"
 
-#include "screenlib/screenlib.h"   // the umbrella compiles
+#include "screenlib/screenlib.h"  // the umbrella compiles
 
 #include "screenlib/colors.h"
 #include "screenlib/keyline.h"

@@ -84,14 +84,16 @@ TEST_F(ViewerTest, ShortFileHasNoBarAndDoesNotScroll) {
     ASSERT_EQ(view(numbered(10), "Down PgDn Esc"), kit::KEY_ESC);
     ASSERT_EQ(shots.size(), 3u);
     for (const Screen& s : shots) {
-        EXPECT_EQ(cells(s, 1).substr(0, 11), cp(" \xDA" "10 Lines\xC4"));
-        EXPECT_EQ(cells(s, 1).substr(68, 12), cp("\xC4" "9 Columns\xBF "));   // the CR counts
-        EXPECT_EQ(cells(s, 1).substr(38, 3), cp("\xC4T\xC4"));   // the title centred
+        EXPECT_EQ(cells(s, 1).substr(0, 11), cp(" \xDA"
+                                                "10 Lines\xC4"));
+        EXPECT_EQ(cells(s, 1).substr(68, 12), cp("\xC4"
+                                                 "9 Columns\xBF "));  // the CR counts
+        EXPECT_EQ(cells(s, 1).substr(38, 3), cp("\xC4T\xC4"));        // the title centred
         EXPECT_EQ(cells(s, 2).substr(0, 11), cp(" \xB3line 001 "));
         EXPECT_EQ(cells(s, 11).substr(0, 11), cp(" \xB3line 010 "));
         EXPECT_EQ(cells(s, 23).substr(0, 3), cp(" \xC0\xC4"));
         EXPECT_EQ(cells(s, 23)[78], U'\u2518');
-        EXPECT_EQ(cells(s, 24), cp(std::string(80, ' ')));   // the status text is gone
+        EXPECT_EQ(cells(s, 24), cp(std::string(80, ' ')));  // the status text is gone
         EXPECT_EQ(s.attr[1][1], 0x01);
         EXPECT_EQ(s.attr[2][2], 0x03);
         EXPECT_EQ(s.cursor_row, 2);
@@ -104,25 +106,28 @@ TEST_F(ViewerTest, VerticalBarGeometryAndPaging) {
     ASSERT_EQ(shots.size(), 5u);
     const Screen& first = shots[0];
     // The frame in columns 0 to 3 shares its right border with the window.
-    EXPECT_EQ(cells(first, 1).substr(0, 14), cp("\xDA\xC4\xC4\xDA" "100 Lines\xC4"));
+    EXPECT_EQ(cells(first, 1).substr(0, 14), cp("\xDA\xC4\xC4\xDA"
+                                                "100 Lines\xC4"));
     EXPECT_EQ(cells(first, 23).substr(0, 5), cp("\xC0\xC4\xC4\xC0\xC4"));
     EXPECT_EQ(cells(first, 2).substr(0, 13), cp("\xB3\xB1\xB1\xB3line 001 "));
     EXPECT_EQ(first.attr[2][1], 0x20);
     EXPECT_EQ(first.attr[1][0], 0x01);
-    EXPECT_EQ(cells(first, 1).substr(68, 12), cp("\xC4" "9 Columns\xBF "));
+    EXPECT_EQ(cells(first, 1).substr(68, 12), cp("\xC4"
+                                                 "9 Columns\xBF "));
     auto thumb_rows = [](const Screen& s) {
         std::string rows;
-        for (int r = 2; r <= 22; ++r) rows += s.text[static_cast<size_t>(r)].find("\u2592") != std::string::npos ? '#' : '.';
+        for (int r = 2; r <= 22; ++r)
+            rows += s.text[static_cast<size_t>(r)].find("\u2592") != std::string::npos ? '#' : '.';
         return rows;
     };
     // 100 lines, 21 visible on a track of 21: a thumb of 5 rows.
     EXPECT_EQ(thumb_rows(shots[0]), "#####................");
-    EXPECT_EQ(cells(shots[1], 2).substr(4, 8), cp("line 021"));   // PgDn: V - 1 = 20 further
+    EXPECT_EQ(cells(shots[1], 2).substr(4, 8), cp("line 021"));  // PgDn: V - 1 = 20 further
     EXPECT_EQ(thumb_rows(shots[1]), "...#####.............");
-    EXPECT_EQ(cells(shots[2], 2).substr(4, 8), cp("line 080"));   // End: the last 21 lines
+    EXPECT_EQ(cells(shots[2], 2).substr(4, 8), cp("line 080"));  // End: the last 21 lines
     EXPECT_EQ(cells(shots[2], 22).substr(4, 8), cp("line 100"));
     EXPECT_EQ(thumb_rows(shots[2]), "................#####");
-    EXPECT_EQ(cells(shots[3], 2).substr(4, 8), cp("line 060"));   // PgUp from the end
+    EXPECT_EQ(cells(shots[3], 2).substr(4, 8), cp("line 060"));  // PgUp from the end
     EXPECT_EQ(cells(shots[4], 2).substr(4, 8), cp("line 001"));
     EXPECT_EQ(thumb_rows(shots[4]), "#####................");
 }
@@ -141,7 +146,7 @@ TEST_F(ViewerTest, Refusals) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(view(c.bytes, ""), c.want) << c.what;
-        EXPECT_TRUE(shots.empty()) << c.what;   // nothing waited for a key
+        EXPECT_TRUE(shots.empty()) << c.what;  // nothing waited for a key
         EXPECT_FALSE(scr::message_state().status.shown) << c.what;
     }
     kit::kit_test_start("");
@@ -159,7 +164,8 @@ TEST_F(ViewerTest, TitleIsCutClearOfTheCounts) {
     ASSERT_EQ(view(numbered(100), "Esc", scr::VIEWER_VERTICAL_BAR, title.c_str()), kit::KEY_ESC);
     // Window of 76 columns, longer count "100 Lines" (9): 76 - 2 * 11 = 54.
     std::u32string top = cells(shots.at(0), 1);
-    EXPECT_EQ(top.substr(3, 11), cp("\xDA" "100 Lines\xC4"));
+    EXPECT_EQ(top.substr(3, 11), cp("\xDA"
+                                    "100 Lines\xC4"));
     EXPECT_EQ(top.find(U'W'), 3u + 11u);
     EXPECT_EQ(top.rfind(U'W'), 3u + 11u + 53u);
     EXPECT_EQ(top.substr(69, 11), cp("9 Columns\xBF "));
@@ -179,8 +185,10 @@ TEST_F(ViewerTest, BothBarsAndTheSidewaysKeys) {
     // Horizontal frame rows 0 to 2 from column 3, vertical frame from row 2.
     const Screen& s = shots[0];
     EXPECT_EQ(cells(s, 0).substr(0, 5), cp("   \xDA\xC4"));
-    EXPECT_EQ(cells(s, 2).substr(0, 5), cp("\xDA\xC4\xC4\xDA" "3"));   // the window's top border
-    EXPECT_EQ(cells(s, 3).substr(3, 3), cp("\xB3" "0."));
+    EXPECT_EQ(cells(s, 2).substr(0, 5), cp("\xDA\xC4\xC4\xDA"
+                                           "3"));  // the window's top border
+    EXPECT_EQ(cells(s, 3).substr(3, 3), cp("\xB3"
+                                           "0."));
     // 74 visible of 200 on a track of 74: a thumb of 28 + 1 cells from its start.
     auto thumb = [](const Screen& sh) {
         std::u32string row = cells(sh, 1);
@@ -188,7 +196,7 @@ TEST_F(ViewerTest, BothBarsAndTheSidewaysKeys) {
         return a == std::u32string::npos ? std::make_pair(-1, -1) : std::make_pair(int(a) - 4, int(b - a + 1));
     };
     EXPECT_EQ(thumb(shots[0]), std::make_pair(0, 28));
-    const int step = (74 - 1) / 3;   // 24
+    const int step = (74 - 1) / 3;  // 24
     const int last_left = 200 - 74;
     struct Want {
         int left;
@@ -217,7 +225,7 @@ TEST_F(ViewerTest, EveryByteIsACodePageCharacter) {
     for (int i = 0; i < 4; ++i) text += all.substr(63u * i, 63) + "\n";
     ASSERT_EQ(view(text, "Esc", 0), kit::KEY_ESC);
     const Screen& s = shots.at(0);
-    EXPECT_EQ(cells(s, 2).substr(2, 8), cp("a b\x1b[2Jc"));   // NUL a blank, ESC its arrow
+    EXPECT_EQ(cells(s, 2).substr(2, 8), cp("a b\x1b[2Jc"));  // NUL a blank, ESC its arrow
     EXPECT_EQ(cells(s, 2)[5], U'\u2190');
     for (int i = 0; i < 4; ++i) EXPECT_EQ(cells(s, 3 + i).substr(2, 63), cp(all.substr(63u * i, 63))) << i;
 
@@ -226,9 +234,11 @@ TEST_F(ViewerTest, EveryByteIsACodePageCharacter) {
     std::vector<Screen> lf = shots;
     ASSERT_EQ(view("a\tb\r\ncd\r\n", "Esc", 0), kit::KEY_ESC);
     for (int r = 2; r < 24; ++r) EXPECT_EQ(cells(shots[0], r), cells(lf[0], r)) << r;
-    EXPECT_EQ(cells(lf[0], 2).substr(2, 10), cp("a       b "));   // the tab to column 8
-    EXPECT_EQ(cells(lf[0], 1).substr(67, 12), cp("\xC4" "10 Columns\xBF"));   // the tab counted to 9, plus b
-    EXPECT_EQ(cells(shots[0], 1).substr(67, 12), cp("\xC4" "11 Columns\xBF"));
+    EXPECT_EQ(cells(lf[0], 2).substr(2, 10), cp("a       b "));  // the tab to column 8
+    EXPECT_EQ(cells(lf[0], 1).substr(67, 12), cp("\xC4"
+                                                 "10 Columns\xBF"));  // the tab counted to 9, plus b
+    EXPECT_EQ(cells(shots[0], 1).substr(67, 12), cp("\xC4"
+                                                    "11 Columns\xBF"));
 }
 
 TEST_F(ViewerTest, LineWiderThanTheKitIsCut) {
@@ -236,7 +246,8 @@ TEST_F(ViewerTest, LineWiderThanTheKitIsCut) {
     wide[32766] = 'E';
     wide[32767] = 'Z';
     ASSERT_EQ(view("short\r\n" + wide + "\r\n", "F4 Esc", scr::VIEWER_HORIZONTAL_BAR), kit::KEY_ESC);
-    EXPECT_EQ(cells(shots.at(0), 2).substr(64, 15), cp("\xC4" "32767 Columns\xBF"));
+    EXPECT_EQ(cells(shots.at(0), 2).substr(64, 15), cp("\xC4"
+                                                       "32767 Columns\xBF"));
     // F4: the last 76 columns of the cut line, ending with its last kept character.
     EXPECT_EQ(cells(shots.at(1), 4).substr(73, 6), cp("xxxxE\xB3"));
 }
@@ -249,16 +260,16 @@ TEST_F(ViewerTest, HelpShellAndPrinter) {
     set_env("QPT_PRINTER", tmp / "out.prn");
     ASSERT_EQ(view(numbered(3), "AltH Esc AltX AltP AltP Esc"), kit::KEY_ESC);
     ASSERT_EQ(shots.size(), 6u);
-    EXPECT_EQ(cells(shots[1], 14).substr(0, 12), cp("\xBAViewer help"));   // the bottom help window
-    EXPECT_EQ(cells(shots[2], 2).substr(2, 8), cp("line 001"));         // back after the help
+    EXPECT_EQ(cells(shots[1], 14).substr(0, 12), cp("\xBAViewer help"));  // the bottom help window
+    EXPECT_EQ(cells(shots[2], 2).substr(2, 8), cp("line 001"));           // back after the help
     EXPECT_NE(kit::kit_test_log().find("== shell " + tmp / "shell" + " =="), std::string::npos);
-    EXPECT_EQ(cells(shots[3], 2).substr(2, 8), cp("line 001"));         // back after the shell
+    EXPECT_EQ(cells(shots[3], 2).substr(2, 8), cp("line 001"));  // back after the shell
     EXPECT_EQ(shots[3].cursor_row, 2);
 
     // Two prints appended; the title is the file name; the date is the time of day.
     std::string out = testutil::read_file(tmp / "out.prn");
-    std::string page = "\n\nC:\\V.TXT" + std::string(54 - 8, ' ') + std::string(16, '?') + "  PAGE   1\r\n\n\n" +
-                       numbered(3) + "\f\r";
+    std::string page =
+        "\n\nC:\\V.TXT" + std::string(54 - 8, ' ') + std::string(16, '?') + "  PAGE   1\r\n\n\n" + numbered(3) + "\f\r";
     ASSERT_EQ(out.size(), 2 * page.size());
     for (size_t i = 0; i < out.size(); ++i) {
         size_t at = i % page.size();
@@ -278,7 +289,7 @@ TEST_F(ViewerTest, PrinterFailureIsShownAndDeclineIsNot) {
 
     set_env("QPT_PRINTER", "");
     ASSERT_EQ(view(numbered(3), "AltP \"n\" Esc"), kit::KEY_ESC);
-    ASSERT_EQ(shots.size(), 3u);   // the question, then straight back to the viewer
+    ASSERT_EQ(shots.size(), 3u);  // the question, then straight back to the viewer
     EXPECT_EQ(cells(shots[1], 24).substr(1, 10), cp("ERROR : PL"));
     EXPECT_EQ(cells(shots[2], 24), cp(std::string(80, ' ')));
 }
@@ -302,13 +313,10 @@ TEST(ThumbPlace, Arithmetic) {
         std::int64_t position, visible, total;
         int track, start, length;
     } cases[] = {
-        {0, 21, 100, 21, 0, 5},
-        {20, 21, 100, 21, 3, 5},
-        {79, 21, 100, 21, 16, 5},
-        {0, 21, 22, 21, 0, 21},            // at most the track
-        {0, 74, 32767, 74, 0, 1},
-        {32767 - 74, 74, 32767, 74, 73, 1},
-        {16000, 21, 16382, 21, 19, 1},     // the product comes before the division
+        {0, 21, 100, 21, 0, 5},        {20, 21, 100, 21, 3, 5},
+        {79, 21, 100, 21, 16, 5},      {0, 21, 22, 21, 0, 21},  // at most the track
+        {0, 74, 32767, 74, 0, 1},      {32767 - 74, 74, 32767, 74, 73, 1},
+        {16000, 21, 16382, 21, 19, 1},  // the product comes before the division
         {-30, 21, 100, 21, 0, 5},
     };
     for (const Case& c : cases) {

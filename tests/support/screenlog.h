@@ -15,10 +15,10 @@
 namespace screenlog {
 
 struct Screen {
-    int number = 0;                        // the N of "== screen N"
+    int number = 0;  // the N of "== screen N"
     int cursor_row = -1, cursor_col = -1;
-    std::vector<std::string> rows;         // 25 rows as logged (UTF-8, 80 characters)
-    std::vector<std::vector<int>> attrs;   // 25 rows of 80 attribute bytes
+    std::vector<std::string> rows;        // 25 rows as logged (UTF-8, 80 characters)
+    std::vector<std::vector<int>> attrs;  // 25 rows of 80 attribute bytes
 
     // A row without its trailing blanks.
     std::string trimmed(int row) const;
@@ -30,9 +30,9 @@ struct Screen {
 struct Entry {
     enum Kind { screen, tone, shell, other };
     Kind kind = other;
-    std::string line;       // the "== ... ==" line as logged
-    std::string program;    // kind shell: the program
-    Screen shot;            // kind screen
+    std::string line;     // the "== ... ==" line as logged
+    std::string program;  // kind shell: the program
+    Screen shot;          // kind screen
 };
 
 struct Log {
@@ -40,7 +40,7 @@ struct Log {
 
     std::vector<Screen> screens() const;
     int tones() const;
-    std::vector<std::string> shells() const;   // the programs of the shell lines
+    std::vector<std::string> shells() const;  // the programs of the shell lines
 };
 
 Log parse(const std::string& log_text);
@@ -57,13 +57,13 @@ std::string screen_diff(const std::string& shown_text, const std::string& want_t
 
 // In a GoogleTest file: EXPECT_ROW(shot.rows[1], "whole row") and
 // EXPECT_SCREEN(shot, "row 0\nrow 1\n..."), reporting the difference.
-#define EXPECT_ROW(shown, want)                                                 \
-    do {                                                                        \
-        const std::string screenlog_diff_ = ::screenlog::row_diff((shown), (want)); \
+#define EXPECT_ROW(shown, want)                                                           \
+    do {                                                                                  \
+        const std::string screenlog_diff_ = ::screenlog::row_diff((shown), (want));       \
         if (!screenlog_diff_.empty()) ADD_FAILURE() << #shown << "\n" << screenlog_diff_; \
     } while (0)
-#define EXPECT_SCREEN(shot, want)                                                      \
-    do {                                                                               \
+#define EXPECT_SCREEN(shot, want)                                                            \
+    do {                                                                                     \
         const std::string screenlog_diff_ = ::screenlog::screen_diff((shot).text(), (want)); \
-        if (!screenlog_diff_.empty()) ADD_FAILURE() << #shot << "\n" << screenlog_diff_; \
+        if (!screenlog_diff_.empty()) ADD_FAILURE() << #shot << "\n" << screenlog_diff_;     \
     } while (0)

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <grp.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
@@ -33,8 +33,8 @@ TempDir::~TempDir() {
     // Make everything writable again so read-only fixtures can go too.
     for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     ec);
     }
     std::filesystem::remove_all(path_, ec);
 }
@@ -96,7 +96,7 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
     pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
-        ::setsid();   // no controlling terminal: the programs must not touch one
+        ::setsid();  // no controlling terminal: the programs must not touch one
         if (!options.input.empty() || !options.stdin_null) {
             ::dup2(in_pipe[0], 0);
         } else {
@@ -131,8 +131,8 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
     bool timed_out = false;
     while (open_count > 0) {
-        int left_ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                           deadline - std::chrono::steady_clock::now()).count());
+        int left_ms = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
         if (left_ms <= 0) {
             timed_out = true;
             ::kill(pid, SIGKILL);
@@ -157,9 +157,12 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     feeder.join();
-    if (timed_out) result.exit_code = -2;
-    else if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status)) result.exit_code = 128 + WTERMSIG(status);
+    if (timed_out)
+        result.exit_code = -2;
+    else if (WIFEXITED(status))
+        result.exit_code = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        result.exit_code = 128 + WTERMSIG(status);
     return result;
 }
 
@@ -176,8 +179,9 @@ int run_as_ordinary_user(const std::function<int()>& f) {
     const pid_t pid = ::fork();
     if (pid < 0) return -1;
     if (pid == 0) {
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) != 0 ||
-                                 ::setresuid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) != 0))
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) != 0 ||
+             ::setresuid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) != 0))
             ::_exit(255);
         ::_exit(f() & 0xFF);
     }

@@ -29,17 +29,17 @@ bool file_exists(const std::string& path);
 void make_dirs(const std::string& path);
 
 struct RunResult {
-    int exit_code = -1;      // the exit status, or 128 + signal
+    int exit_code = -1;  // the exit status, or 128 + signal
     std::string out;
     std::string err;
 };
 
 struct RunOptions {
-    std::string cwd;                                  // "" : the test's directory
-    std::map<std::string, std::string> env;           // added to (or replacing) the environment
-    std::vector<std::string> unset;                   // removed from the environment
-    std::string input;                                // standard input (a pipe, then closed)
-    bool stdin_null = true;                           // with no input: /dev/null
+    std::string cwd;                         // "" : the test's directory
+    std::map<std::string, std::string> env;  // added to (or replacing) the environment
+    std::vector<std::string> unset;          // removed from the environment
+    std::string input;                       // standard input (a pipe, then closed)
+    bool stdin_null = true;                  // with no input: /dev/null
     int timeout_seconds = 60;
 };
 

@@ -49,8 +49,9 @@ public:
     // A detached session of cols x rows in the directory running the command.
     RunResult start(const std::string& session, int cols, int rows, const std::string& dir,
                     std::vector<std::string> command) {
-        std::vector<std::string> args = {"-f", "/dev/null", "new-session", "-d", "-s", session, "-x", std::to_string(cols),
-                                         "-y", std::to_string(rows), "-c", dir};
+        std::vector<std::string> args = {"-f",    "/dev/null", "new-session",        "-d", "-s",
+                                         session, "-x",        std::to_string(cols), "-y", std::to_string(rows),
+                                         "-c",    dir};
         args.insert(args.end(), command.begin(), command.end());
         return tmux(args);
     }
@@ -87,8 +88,8 @@ public:
         const std::string at = dir + "/" + session;
         std::vector<std::string> argv = {
             "/bin/sh", "-c",
-            "trap : INT QUIT; ulimit -c 0; stty -a > '" + at + ".before'; sh -c 'echo $$ > \"$0\"; exec \"$@\"' '" + at +
-                ".pid' \"$@\"; rc=$?; stty -a > '" + at + ".after'; echo $rc > '" + at + ".rc'; exec sleep 60",
+            "trap : INT QUIT; ulimit -c 0; stty -a > '" + at + ".before'; sh -c 'echo $$ > \"$0\"; exec \"$@\"' '" +
+                at + ".pid' \"$@\"; rc=$?; stty -a > '" + at + ".after'; echo $rc > '" + at + ".rc'; exec sleep 60",
             "sh"};
         argv.insert(argv.end(), command.begin(), command.end());
         return start(session, cols, rows, dir, argv);
@@ -142,9 +143,11 @@ struct EndingSignal {
     bool typed;
 };
 inline const std::vector<EndingSignal>& ending_signals() {
-    static const std::vector<EndingSignal> all = {
-        {"CtrlC", SIGINT, true}, {"TERM", SIGTERM, false}, {"HUP", SIGHUP, false},
-        {"QUIT", SIGQUIT, false}, {"USR1", SIGUSR1, false}};
+    static const std::vector<EndingSignal> all = {{"CtrlC", SIGINT, true},
+                                                  {"TERM", SIGTERM, false},
+                                                  {"HUP", SIGHUP, false},
+                                                  {"QUIT", SIGQUIT, false},
+                                                  {"USR1", SIGUSR1, false}};
     return all;
 }
 
@@ -163,17 +166,16 @@ inline std::string signal_case_name(const testing::TestParamInfo<SignalCase>& in
 
 // The environments of terminals a screen cannot use (env's arguments).
 inline const std::vector<std::vector<std::string>>& refused_terminals() {
-    static const std::vector<std::vector<std::string>> all = {
-        {"TERM=dumb"}, {"-u", "TERM"}, {"TERM=no-such-terminal"}};
+    static const std::vector<std::vector<std::string>> all = {{"TERM=dumb"}, {"-u", "TERM"}, {"TERM=no-such-terminal"}};
     return all;
 }
 
 struct SignalOutcome {
-    bool ready = false;   // the pane showed the text to wait for
+    bool ready = false;  // the pane showed the text to wait for
     bool ended = false;
-    int status = -1;      // as the shell reports it
-    std::string pane;     // the pane after the end
-    std::string before, after;   // stty -a before and after the program
+    int status = -1;            // as the shell reports it
+    std::string pane;           // the pane after the end
+    std::string before, after;  // stty -a before and after the program
 };
 
 // Runs the command in a watched pane (Tmux::start_watched) and waits for its

@@ -29,9 +29,12 @@ std::string read_all(const std::string& path) {
 std::string escaped(const std::string& bytes) {
     std::string out;
     for (char c : bytes) {
-        if (c == '\r') out += "\\r";
-        else if (c == '\n') out += "\\n";
-        else out += c;
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
     }
     return out;
 }
