@@ -200,11 +200,16 @@ ssize_t text_read(void* c, char* buf, size_t size) {
 
 ssize_t text_write(void* c, const char* buf, size_t size) {
     auto* t = static_cast<TextCookie*>(c);
+    // Each LF leaves as CR LF; the runs between are copied whole.
     std::string tmp;
     tmp.reserve(size + size / 16 + 2);
-    for (size_t i = 0; i < size; ++i) {
-        if (buf[i] == '\n') tmp += '\r';
-        tmp += buf[i];
+    for (const char *p = buf, *end = buf + size; p < end;) {
+        const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
+        const char* stop = lf ? static_cast<const char*>(lf) : end;
+        tmp.append(p, static_cast<size_t>(stop - p));
+        if (!lf) break;
+        tmp += "\r\n";
+        p = stop + 1;
     }
     if (!qpt::write_all(t->fd, tmp.data(), tmp.size())) return -1;
     t->text_pos += static_cast<off64_t>(size);

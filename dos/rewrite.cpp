@@ -13,6 +13,16 @@ namespace dos {
 
 namespace {
 
+// The process's umask, asked once: the programs never change it.
+mode_t process_umask() {
+    static const mode_t mask = [] {
+        mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
+    }();
+    return mask;
+}
+
 // A new temporary file beside target with the mode and owner given (owner
 // kept ours when it may not be given away): its descriptor and name, or -1
 // with errno set.
@@ -27,7 +37,10 @@ int open_temporary(const std::string& target, mode_t mode, uid_t uid, gid_t gid,
     if ((uid != our_uid || gid != our_gid) && ::fchown(fd, uid, gid) != 0) {
         // keep ours
     }
-    if (::fchmod(fd, mode & 07777) != 0) {
+    // mkstemp made it 0600 under the umask; a file of that mode needs no
+    // change.
+    bool has_mode = (mode & 07777) == 0600 && (process_umask() & 0600) == 0;
+    if (!has_mode && ::fchmod(fd, mode & 07777) != 0) {
         int e = errno;
         ::close(fd);
         ::unlink(temp.c_str());
@@ -109,14 +122,7 @@ bool rewrite_target(const std::string& host_path, std::string& target, struct st
     return true;
 }
 
-mode_t new_file_mode() {
-    static const mode_t mask = [] {
-        mode_t m = ::umask(0);
-        ::umask(m);
-        return m;
-    }();
-    return 0666 & ~mask;
-}
+mode_t new_file_mode() { return 0666 & ~process_umask(); }
 
 }  // namespace
 

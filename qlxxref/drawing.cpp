@@ -187,8 +187,10 @@ void write_back(const unsigned char* head, long head_bytes, bool head_is_all, st
     const int n = write_back_bytes();
     const DrawingState& s = drawing_state();
     if (head_is_all && !host.empty()) {
-        // The whole new content is known: one buffer, one write.
-        std::string bytes(static_cast<size_t>(std::max<long>(n, head_bytes)), '\0');
+        // The whole new content is known: one buffer, one write. The buffer
+        // is kept from drawing to drawing; every byte of it is set below.
+        static std::string bytes;
+        bytes.resize(static_cast<size_t>(std::max<long>(n, head_bytes)));
         auto* out = reinterpret_cast<unsigned char*>(bytes.data());
         for (int k = 0; k < n / 2; ++k) qpt::put_le16(out + 2 * k, static_cast<uint16_t>(s.image[k]));
         if (n < head_bytes) std::copy(head + n, head + head_bytes, out + n);

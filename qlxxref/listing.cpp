@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "dos/files.h"
 #include "qlxxref/log.h"
@@ -53,20 +54,19 @@ bool source_shown(const ListingRow& row, std::string_view listed, const EntryRec
 
 // One table: rows of the listed drawing's chain, partners from the other store.
 // The rows are formatted into one buffer, written once a table.
-void print_table(std::FILE* out, std::string_view listed, const Store& own, int32_t first_entry, Store& other,
+void print_table(std::FILE* out, std::string_view listed, Store& own, int32_t first_entry, Store& other,
                  bool outputs) {
     std::string lines;
     for (const ListingRow& row : listing_rows(own, first_entry)) {
         std::string_view desc = field_text(row.desc.data(), row.desc.size());
-        DescriptionRecord found;
-        int32_t d;
-        if (find_description(other, desc, found, d) != 2) continue;
+        int32_t first;
+        if (!find_partner_description(own, row.desc_offset, desc, other, first)) continue;
         append_field(lines, skip_blanks(desc), 30);
         lines += "  ";
         append_field(lines, field_text(row.ref_text.data(), row.ref_text.size()), 10);
         lines += "      ";
         int shown = 0;
-        for (int32_t at = found.first_entry; at != NO_RECORD;) {
+        for (int32_t at = first; at != NO_RECORD;) {
             EntryRecord e = read_entry_at(other.data, at);
             FileinfoRecord info = read_fileinfo_at(e.fileinfo_offset);
             std::string_view path = f_name_text(info);
@@ -109,6 +109,7 @@ std::vector<ListingRow> listing_rows(const Store& store, int32_t first_entry) {
         set_field(row.desc.data(), row.desc.size(), desc_text(r));
         set_field(row.ref_text.data(), row.ref_text.size(), ref_text(e));
         row.class_ = e.class_;
+        row.desc_offset = e.desc_offset;
         rows.push_back(row);
         at = e.next_in_drawing;
     }
@@ -130,6 +131,9 @@ bool print_cross_reference(const std::string& listing_name) {
         screen_message("Unable to open %s\n", listing_name.c_str());
         return true;
     }
+    // Megabytes of listing leave in large writes.
+    std::vector<char> buffer(64 * 1024);
+    std::setvbuf(out, buffer.data(), _IOFBF, buffer.size());
     WorkDb& db = work_db();
     forget_class7_answers();   // asked anew of the stores as they are now
     for (int32_t at = db.fileinfo_head; at != NO_RECORD;) {

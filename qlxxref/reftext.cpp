@@ -40,7 +40,9 @@ std::string module_header_path(std::string_view drawing_path) {
     return path;
 }
 
-std::string module_id(const std::string& mhd_path) {
+namespace {
+
+const ModuleId& module_entry(const std::string& mhd_path) {
     auto& cache = reftext_state().module_ids;
     auto it = cache.find(mhd_path);
     if (it == cache.end()) {
@@ -57,8 +59,27 @@ std::string module_id(const std::string& mhd_path) {
         }
         it = cache.emplace(mhd_path, m).first;
     }
-    if (!it->second.opened) screen_message("Can't open file %s for module id\n", mhd_path.c_str());
-    return it->second.id;
+    return it->second;   // unordered_map entries stay where they are
+}
+
+// module_id of the drawing's module header file.
+const std::string& drawing_module_id(std::string_view drawing_path) {
+    RefTextState& s = reftext_state();
+    if (!s.last_module || drawing_path != s.last_drawing) {
+        s.last_mhd = module_header_path(drawing_path);
+        s.last_module = &module_entry(s.last_mhd);
+        s.last_drawing.assign(drawing_path);
+    }
+    if (!s.last_module->opened) screen_message("Can't open file %s for module id\n", s.last_mhd.c_str());
+    return s.last_module->id;
+}
+
+}  // namespace
+
+std::string module_id(const std::string& mhd_path) {
+    const ModuleId& m = module_entry(mhd_path);
+    if (!m.opened) screen_message("Can't open file %s for module id\n", mhd_path.c_str());
+    return m.id;
 }
 
 std::string format_reference_text(std::string_view id, std::string_view drawing_path, int zone_row,
@@ -90,8 +111,8 @@ void make_reference_text(EntryRecord& entry, int block_index, std::string_view d
     // Zones as to_zone gives them, from the frame found once.
     int column = std::min(std::abs(px - frame.left) / 100, MAX_ZONE);
     int row = std::min(std::abs(py - frame.top) / 100, MAX_ZONE);
-    std::string id = module_id(module_header_path(drawing_path));
-    set_field(entry.ref_text.data(), entry.ref_text.size(), format_reference_text(id, drawing_path, row, column));
+    set_field(entry.ref_text.data(), entry.ref_text.size(),
+              format_reference_text(drawing_module_id(drawing_path), drawing_path, row, column));
 }
 
 }  // namespace qlx

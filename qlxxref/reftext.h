@@ -28,6 +28,11 @@ struct RefTextState {
     // Module header path -> what it gave. The files do not change during a
     // run, so each is read once; a missing one is still reported every time.
     std::unordered_map<std::string, ModuleId> module_ids;
+    // The drawing asked for last and its module header file's entry: a
+    // drawing's references ask in a row.
+    std::string last_drawing;
+    std::string last_mhd;
+    const ModuleId* last_module = nullptr;
 };
 
 RefTextState& reftext_state();

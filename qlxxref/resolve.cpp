@@ -88,14 +88,13 @@ void resolve_outputs(int pass, bool verbose, const FileinfoRecord& info, const s
             continue;
         }
         ClassConstants k = fetch_constant(drawing_image() + out.block_index);
-        DescriptionRecord irec;
-        int32_t ioff;
+        int32_t first_input;
         // An output of a class no pass pairs finds no partner; only the
         // verbose dump needs its walk.
         bool may_pair = verbose || out.class_ == 8;
-        if (may_pair && find_description(db.input, desc, irec, ioff) == 2) {
+        if (may_pair && find_partner_description(db.output, out.desc_offset, desc, db.input, first_input)) {
             int c = out.placed;
-            for (int32_t i_at = irec.first_entry; i_at != NO_RECORD;) {
+            for (int32_t i_at = first_input; i_at != NO_RECORD;) {
                 EntryRecord in = read_entry_at(db.input.data, i_at);
                 bool partner = false;
                 if (classes_fit(pass, out.class_, in.class_)) {
@@ -137,10 +136,9 @@ void resolve_inputs(int pass, bool verbose, const FileinfoRecord& info, const st
             at = next;
             continue;
         }
-        DescriptionRecord orec;
-        int32_t ooff;
-        if (find_description(db.output, desc, orec, ooff) == 2) {
-            for (int32_t o_at = orec.first_entry; o_at != NO_RECORD;) {
+        int32_t first_output;
+        if (find_partner_description(db.input, in.desc_offset, desc, db.output, first_output)) {
+            for (int32_t o_at = first_output; o_at != NO_RECORD;) {
                 EntryRecord out = read_entry_at(db.output.data, o_at);
                 bool partner = false;
                 if (classes_fit(pass, out.class_, in.class_)) {

@@ -125,6 +125,40 @@ int32_t read_bucket(Store& store, int bucket) {
     return qpt::get_le32s(buf);
 }
 
+namespace {
+
+constexpr int32_t PARTNER_UNKNOWN = INT32_MIN;
+constexpr int32_t PARTNER_NONE = INT32_MIN + 1;
+
+// A filed description changes what the other store's answers would be.
+void forget_partners() {
+    WorkDb& db = work_db();
+    db.input.partner_first.clear();
+    db.output.partner_first.clear();
+}
+
+}  // namespace
+
+bool find_partner_description(Store& own, int32_t own_offset, std::string_view desc, Store& other,
+                              int32_t& first_entry) {
+    DescriptionRecord found;
+    int32_t at;
+    if (own_offset < 0) {
+        if (find_description(other, desc, found, at) != 2) return false;
+        first_entry = found.first_entry;
+        return true;
+    }
+    auto slot = static_cast<size_t>(own_offset / DESC_RECORD_SIZE);
+    std::vector<int32_t>& memo = own.partner_first;
+    if (memo.size() <= slot)
+        memo.resize(std::max(slot, static_cast<size_t>(own.data.size() / DESC_RECORD_SIZE)) + 1, PARTNER_UNKNOWN);
+    if (memo[slot] == PARTNER_UNKNOWN)
+        memo[slot] = find_description(other, desc, found, at) == 2 ? found.first_entry : PARTNER_NONE;
+    if (memo[slot] == PARTNER_NONE) return false;
+    first_entry = memo[slot];
+    return true;
+}
+
 int find_description(Store& store, std::string_view desc, DescriptionRecord& record, int32_t& offset) {
     desc = field_text(desc.data(), desc.size());
     DescriptionRecord found;
@@ -168,6 +202,7 @@ void add_entry(DescriptionRecord& record, EntryRecord& entry, Store& store) {
 }
 
 void add_entry(DescriptionRecord& record, EntryRecord& entry, Store& store, const DescLookup& lookup) {
+    forget_partners();
     DescriptionRecord stored = lookup.record;
     int32_t d = lookup.offset;
     uint8_t ebuf[ENTRY_RECORD_SIZE];
@@ -203,6 +238,7 @@ void add_entry(DescriptionRecord& record, EntryRecord& entry, Store& store, cons
 }
 
 void write_description_at(int32_t offset, const DescriptionRecord& record, Store& store) {
+    forget_partners();
     if (store.by_desc_valid) {
         bool ok;
         DescriptionRecord old = read_desc_checked(store, offset, ok);

@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "qlxxref/descindex.h"
 #include "qlxxref/workfile.h"
@@ -37,6 +38,10 @@ struct Store {
     WorkFile data;
     DescIndex by_desc;
     bool by_desc_valid = true;   // false once a record's text was rewritten
+    // find_partner_description's answers, by own description offset / 40
+    // (no two records start closer): the partner's first entry, or one of
+    // the two marks below. Emptied whenever a description is filed.
+    std::vector<int32_t> partner_first;
 };
 
 // The whole database: the state of this module.
@@ -68,6 +73,13 @@ void delete_work_files();
 // 2 and the stored record and its offset when the store holds an equal
 // description; 1 (outputs untouched) when it holds none.
 int find_description(Store& store, std::string_view desc, DescriptionRecord& record, int32_t& offset);
+
+// For the description at own_offset in own (its text desc): true and the
+// first entry of the equal description in other, or false when other holds
+// none. The answer is kept until a description is next filed, so the later
+// phases ask each one's store index once.
+bool find_partner_description(Store& own, int32_t own_offset, std::string_view desc, Store& other,
+                              int32_t& first_entry);
 
 // find_description's answer: result 2 with the record and its offset, or 1.
 struct DescLookup {

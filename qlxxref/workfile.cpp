@@ -12,12 +12,6 @@ void work_file_error(const WorkFile& f) {
     fatal_exit(1);
 }
 
-bool WorkFile::read_at(int32_t offset, void* buf, size_t n) const {
-    if (offset < 0 || static_cast<size_t>(offset) > image.size() || image.size() - offset < n) return false;
-    std::memcpy(buf, image.data() + offset, n);
-    return true;
-}
-
 void WorkFile::write_at(int32_t offset, const void* buf, size_t n) {
     if (offset < 0 || !file.is_open() || static_cast<int64_t>(offset) + static_cast<int64_t>(n) > INT32_MAX)
         work_file_error(*this);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,13 @@ struct WorkFile {
     size_t followed_pages = 0;   // pages of image when the file last followed
 
     int32_t size() const { return static_cast<int32_t>(image.size()); }
-    // false when the bytes are not all there.
-    bool read_at(int32_t offset, void* buf, size_t n) const;
+    // false when the bytes are not all there. Inline: every record lookup
+    // comes through here with a constant size.
+    bool read_at(int32_t offset, void* buf, size_t n) const {
+        if (offset < 0 || static_cast<size_t>(offset) > image.size() || image.size() - offset < n) return false;
+        std::memcpy(buf, image.data() + offset, n);
+        return true;
+    }
     // Writes into the copy; the file follows (see WORK_PAGE_SIZE). A write
     // that fails is fatal.
     void write_at(int32_t offset, const void* buf, size_t n);

@@ -58,6 +58,20 @@ TEST(Rewrite, WholeBytesReplaceTheTargetKeepingPermissionsAndLinks) {
     EXPECT_EQ(entries(tmp / "DATA"), (std::vector<std::string>{"SUB.DBF", "TARGET.DBF"}));
 }
 
+TEST(Rewrite, WholeBytesKeepEveryModeIncludingTheTemporaryFilesOwn) {
+    TempDir tmp;
+    for (mode_t mode : {0600u, 0400u, 0644u, 0700u}) {
+        std::string file = tmp / ("MODE" + std::to_string(mode) + ".DBF");
+        testutil::write_file(file, "old");
+        ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+        ASSERT_EQ(dos::rewrite_host_bytes(file, "new"), 0);
+        struct stat st;
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+        EXPECT_EQ(testutil::read_file(file), "new");
+    }
+}
+
 TEST(Rewrite, AFailureLeavesTheOldFileAndNoTemporary) {
     TempDir tmp;
     dos::init_drives("C=" + tmp / "c", tmp.path());
