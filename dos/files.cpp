@@ -31,9 +31,9 @@ struct TextCookie {
     std::string raw;          // raw bytes read, cut at a Ctrl-Z
     size_t raw_pos = 0;       // the first raw byte not translated yet
     size_t raw_end = 0;
-    size_t raw_read = 0;      // raw bytes the last read took from the file, a Ctrl-Z and after included
-    bool readable = false;    // the descriptor can be read: positions are places in the text
-    off64_t text_pos = 0;     // the place in the text that the next read or write has
+    size_t raw_read = 0;    // raw bytes the last read took from the file, a Ctrl-Z and after included
+    bool readable = false;  // the descriptor can be read: positions are places in the text
+    off64_t text_pos = 0;   // the place in the text that the next read or write has
 };
 
 // Reads the next raw chunk: 1 when there is something to translate (raw
@@ -106,7 +106,7 @@ size_t copy_to_cr(char* dst, const char* src, size_t span) {
             const uint64_t crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b0, cr))) |
                                  static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b1, cr))) << 16;
             const uint64_t rest = crs & (crs - 1);
-            if (rest & (rest - 1)) {   // three CRs or more: the first alone
+            if (rest & (rest - 1)) {  // three CRs or more: the first alone
                 const size_t k = static_cast<size_t>(__builtin_ctzll(crs));
                 const size_t dropped = src[k + 1] == '\n';
                 pos += k + 1;
@@ -127,16 +127,13 @@ size_t copy_to_cr(char* dst, const char* src, size_t span) {
 }
 #endif
 
-
-
-
 // Translates raw bytes straight into the stream's buffer: a CR before an LF
 // is dropped, any other CR kept.
 ssize_t text_read(void* c, char* buf, size_t size) {
     auto* t = static_cast<TextCookie*>(c);
     if (size == 0) return 0;
     size_t n = 0;
-    while (n == 0) {   // a lone CR at a chunk's end yields nothing yet
+    while (n == 0) {  // a lone CR at a chunk's end yields nothing yet
         if (t->raw_pos == t->raw_end) {
             int r = refill(*t);
             if (r <= 0) return r;
@@ -171,7 +168,7 @@ ssize_t text_read(void* c, char* buf, size_t size) {
                     n += k;
                     break;
                 }
-                pos += k + 1;   // the CR dropped; its LF is the next byte
+                pos += k + 1;  // the CR dropped; its LF is the next byte
                 n += k;
             }
         }
@@ -182,10 +179,10 @@ ssize_t text_read(void* c, char* buf, size_t size) {
             n += run;
             pos += run;
             if (run == span) continue;
-            ++pos;   // past the CR
+            ++pos;  // past the CR
             if (pos == end) {
                 if (t->at_ctrl_z)
-                    buf[n++] = '\r';   // the last byte of the text
+                    buf[n++] = '\r';  // the last byte of the text
                 else
                     t->pending_cr = true;
             } else if (raw[pos] != '\n') {
@@ -298,9 +295,9 @@ int text_seek(void* c, off64_t* pos, int whence) {
         }
         if (!scan_text(t->fd, target, raw, text, ctrl_z)) return -1;
         if (ctrl_z)
-            target = text;          // nothing lies past a Ctrl-Z: the place is the text's end
+            target = text;  // nothing lies past a Ctrl-Z: the place is the text's end
         else
-            raw += target - text;   // past the end of the text: as far past its end
+            raw += target - text;  // past the end of the text: as far past its end
         if (::lseek64(t->fd, raw, SEEK_SET) < 0) return -1;
     }
     t->raw_pos = t->raw_end = t->raw_read = 0;
@@ -322,7 +319,7 @@ struct Mode {
     int flags = 0;
     bool text = true;
     bool creates = false;
-    std::string c_mode;   // the mode for the C library, without 't'
+    std::string c_mode;  // the mode for the C library, without 't'
 };
 
 bool parse_mode(const char* mode, Mode& m) {
@@ -331,8 +328,14 @@ bool parse_mode(const char* mode, Mode& m) {
     m.text = std::strchr(mode, 'b') == nullptr;
     switch (mode[0]) {
     case 'r': m.flags = plus ? O_RDWR : O_RDONLY; break;
-    case 'w': m.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; m.creates = true; break;
-    case 'a': m.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; m.creates = true; break;
+    case 'w':
+        m.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        m.creates = true;
+        break;
+    case 'a':
+        m.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+        m.creates = true;
+        break;
     default: return false;
     }
     m.c_mode = mode[0];
@@ -454,7 +457,7 @@ int rename(std::string_view from, std::string_view to) {
     if (!resolve(to, b, true)) return -1;
     struct stat st;
     if (::lstat(b.c_str(), &st) == 0) {
-        errno = EEXIST;   // DOS does not rename over an existing file
+        errno = EEXIST;  // DOS does not rename over an existing file
         return -1;
     }
     return ::rename(a.c_str(), b.c_str());

@@ -156,7 +156,7 @@ private:
 
 void parse_class_line(std::string_view line, ClassRecord& record) {
     int state = 0;
-    int slot = 0;   // index of slot i (i - 1)
+    int slot = 0;  // index of slot i (i - 1)
     long code = 0;
     std::string* target = nullptr;
     size_t limit = 0;
@@ -172,15 +172,17 @@ void parse_class_line(std::string_view line, ClassRecord& record) {
             target->clear();
             limit = MAX_SLOT_NAME;
         } else {
-            target = nullptr;   // no ninth slot: anything more is refused
+            target = nullptr;  // no ninth slot: anything more is refused
         }
     };
     while (state != 4) {
         char c = at(p);
         switch (state) {
         case 0:
-            if (is_space(c)) ++p;
-            else state = 1;
+            if (is_space(c))
+                ++p;
+            else
+                state = 1;
             break;
         case 1:
             if (c == '\t') {
@@ -189,7 +191,7 @@ void parse_class_line(std::string_view line, ClassRecord& record) {
                 state = 2;
             } else if (is_digit(c)) {
                 code = code * 10 + (c - '0');
-                if (code > 32767) line_error(FORMAT_ERROR);   // no 16-bit class code
+                if (code > 32767) line_error(FORMAT_ERROR);  // no 16-bit class code
             } else {
                 line_error(FORMAT_ERROR);
             }
@@ -248,8 +250,10 @@ int16_t eval_with_x(std::string_view expression, int x, int* error) {
     std::string text;
     std::string digits = std::to_string(x);
     for (char c : expression) {
-        if (c == 'x') text += digits;
-        else text += c;
+        if (c == 'x')
+            text += digits;
+        else
+            text += c;
     }
     int err = EXPR_OK;
     int16_t value = 0;
@@ -275,8 +279,9 @@ int16_t eval_slot(const ClassRecord& record, int slot, int x) {
         bool used = false;
     };
     static std::array<Kept, 256> kept;
-    Kept& k = kept[(static_cast<unsigned>(slot) * 31u + static_cast<unsigned>(x) * 8u +
-                    static_cast<unsigned>(record.code)) % kept.size()];
+    Kept& k =
+        kept[(static_cast<unsigned>(slot) * 31u + static_cast<unsigned>(x) * 8u + static_cast<unsigned>(record.code)) %
+             kept.size()];
     if (!k.used || k.x != x || k.expr != expr) {
         k.expr = expr;
         k.x = x;

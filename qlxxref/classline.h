@@ -20,33 +20,33 @@ namespace qlx {
 constexpr int MAX_CLASS_SLOTS = 8;
 constexpr int MAX_SLOT_NAME = 15;
 constexpr int MAX_SLOT_EXPR = 34;
-constexpr int MAX_EXPR_TEXT = 49;   // an expression with x replaced by its digits
+constexpr int MAX_EXPR_TEXT = 49;  // an expression with x replaced by its digits
 constexpr int MAX_TOKEN_TEXT = 29;
 
 // Slots by position (slot 1 is index 0).
 enum ClassSlotIndex {
-    SLOT_COUNT_OFFSET = 0,   // COUNT_OFFSET (class 7) or NULL_OFFSET (class 8)
-    SLOT_XREF_LOC = 1,       // shape body word of reference x's connection point
-    SLOT_XREF_LOC_QB = 2,    // block word where reference x's 10-character slot begins
-    SLOT_DESC = 3,           // block word just before reference x's 30-character description
-    SLOT_CONE = 4,           // horizontal step between added xref texts
-    SLOT_CTWO = 5,           // vertical step between their rows
+    SLOT_COUNT_OFFSET = 0,  // COUNT_OFFSET (class 7) or NULL_OFFSET (class 8)
+    SLOT_XREF_LOC = 1,      // shape body word of reference x's connection point
+    SLOT_XREF_LOC_QB = 2,   // block word where reference x's 10-character slot begins
+    SLOT_DESC = 3,          // block word just before reference x's 30-character description
+    SLOT_CONE = 4,          // horizontal step between added xref texts
+    SLOT_CTWO = 5,          // vertical step between their rows
     SLOT_H = 6,
-    SLOT_L = 7,              // width of an added xref text
+    SLOT_L = 7,  // width of an added xref text
 };
 
 struct ClassSlot {
-    std::string name;   // at most MAX_SLOT_NAME characters
-    std::string expr;   // at most MAX_SLOT_EXPR characters
+    std::string name;  // at most MAX_SLOT_NAME characters
+    std::string expr;  // at most MAX_SLOT_EXPR characters
 };
 
 struct ClassRecord {
     int16_t code = 0;
-    std::array<ClassSlot, MAX_CLASS_SLOTS> slots;   // slots a line does not give stay empty
+    std::array<ClassSlot, MAX_CLASS_SLOTS> slots;  // slots a line does not give stay empty
 };
 
 struct ClassState {
-    std::list<ClassRecord> classes;   // newest first: class 8, then class 7
+    std::list<ClassRecord> classes;  // newest first: class 8, then class 7
 };
 
 ClassState& class_state();
@@ -67,8 +67,8 @@ constexpr int EXPR_OK = 0;
 constexpr int EXPR_UNEXPECTED_OPERATOR = -2;
 constexpr int EXPR_MISSING_PAREN = -3;
 constexpr int EXPR_END = -4;
-constexpr int EXPR_DIVIDE_ERROR = -5;   // division or remainder by zero, or -32768 / -1
-constexpr int EXPR_TOO_LONG = -6;       // text or token over its limit
+constexpr int EXPR_DIVIDE_ERROR = -5;  // division or remainder by zero, or -32768 / -1
+constexpr int EXPR_TOO_LONG = -6;      // text or token over its limit
 
 // The value of the expression with x standing for the given number; 0 when
 // it is malformed. The error code, when wanted, goes to *error.

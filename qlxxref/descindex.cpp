@@ -1,9 +1,8 @@
 #include "qlxxref/descindex.h"
 
-
 namespace qlx {
 uint32_t DescIndex::hash(std::string_view folded) {
-    uint64_t h = 1469598103934665603ull;   // FNV-1a
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
     for (char c : folded) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     return static_cast<uint32_t>(h ^ (h >> 32));
 }

@@ -55,7 +55,7 @@ public:
 private:
     struct Slot {
         uint32_t hash = 0;
-        int32_t offset = NO_RECORD;   // NO_RECORD: the slot is free
+        int32_t offset = NO_RECORD;  // NO_RECORD: the slot is free
     };
     std::vector<Slot> slots_;
     size_t used_ = 0;

@@ -20,7 +20,7 @@ constexpr int MAX_MODULE = 31;
 
 struct DialogState {
     std::FILE* in = stdin;
-    std::string answer;     // the answer buffer: the last line read
+    std::string answer;  // the answer buffer: the last line read
 };
 
 DialogState& dialog_state();

@@ -59,14 +59,15 @@ bool read_drawing(std::FILE* f, const std::string& path) {
     bool whole = false;
     if (f && std::fseek(f, 0, SEEK_SET) == 0) {
         n = static_cast<long>(std::fread(s.raw.data(), 1, s.raw.size(), f));
-        if (std::ferror(f)) n = 0;
-        else whole = std::feof(f) != 0;
+        if (std::ferror(f))
+            n = 0;
+        else
+            whole = std::feof(f) != 0;
     }
     return load_drawing(s.raw.data(), n, whole, path);
 }
 
-bool read_drawing_at(const std::string& host, const std::string& path, bool for_update, bool& opened,
-                     bool& sound) {
+bool read_drawing_at(const std::string& host, const std::string& path, bool for_update, bool& opened, bool& sound) {
     DrawingState& s = drawing_state();
     bool whole = false;
     long n = dos::read_host_prefix(host, s.raw.data(), s.raw.size(), whole, for_update);
@@ -110,7 +111,8 @@ int strip_xref_texts() {
     walk_with_end(old_end, [&](int index) {
         int length = s.image[index + 1];
         if (is_xref_text(index)) return;
-        if (place != index) std::copy(s.image.begin() + index, s.image.begin() + index + length, s.image.begin() + place);
+        if (place != index)
+            std::copy(s.image.begin() + index, s.image.begin() + index + length, s.image.begin() + place);
         place += length;
     });
     int word5 = word5_of_image() - removed;
@@ -182,8 +184,8 @@ namespace {
 // The image's write-back blocks, then the old content's bytes behind them:
 // those of head (the old content's first bytes), and unless head_is_all the
 // old file's behind head, read through old.
-void write_back(const unsigned char* head, long head_bytes, bool head_is_all, std::FILE* old,
-                const std::string& path, const std::string& host) {
+void write_back(const unsigned char* head, long head_bytes, bool head_is_all, std::FILE* old, const std::string& path,
+                const std::string& host) {
     const int n = write_back_bytes();
     const DrawingState& s = drawing_state();
     if (head_is_all && !host.empty()) {

@@ -19,26 +19,26 @@
 namespace qlx {
 
 constexpr int DRAWING_HEADER_WORDS = 128;
-constexpr int DRAWING_IMAGE_WORDS = 10128;                     // what is read of a drawing
-constexpr int DRAWING_IMAGE_BYTES = 2 * DRAWING_IMAGE_WORDS;   // 20256
-constexpr int MAX_RECORD_AREA = 10000;                         // the limit of word 5
+constexpr int DRAWING_IMAGE_WORDS = 10128;                    // what is read of a drawing
+constexpr int DRAWING_IMAGE_BYTES = 2 * DRAWING_IMAGE_WORDS;  // 20256
+constexpr int MAX_RECORD_AREA = 10000;                        // the limit of word 5
 constexpr int MIN_DRAWING_BYTES = 256;
 // The write-back covers whole 512-byte blocks up to the one holding word
 // record end: at most 40 blocks. The image buffer has room for all of them;
 // the words behind the image proper stay zero.
 constexpr int WRITE_BLOCK_BYTES = 512;
-constexpr int DRAWING_BUFFER_WORDS = 40 * WRITE_BLOCK_BYTES / 2;   // 10240
+constexpr int DRAWING_BUFFER_WORDS = 40 * WRITE_BLOCK_BYTES / 2;  // 10240
 
 constexpr int REC_TEXT = 5;
 constexpr int XREF_TEXT_WORDS = 14;
 constexpr int16_t XREF_TEXT_MARK = static_cast<int16_t>(0x8014);
 
 // Words of a block record (class 7 or 8).
-constexpr int BLOCK_SHAPE_NAME = 7;     // words 7 to 10: 8 characters
+constexpr int BLOCK_SHAPE_NAME = 7;  // words 7 to 10: 8 characters
 constexpr int BLOCK_X = 11;
 constexpr int BLOCK_Y = 12;
-constexpr int BLOCK_XREF_WORD = 13;     // copied into word 8 of its xref text records
-constexpr int BLOCK_NO_XREF = 15;       // 0x7fff: not cross-referenced
+constexpr int BLOCK_XREF_WORD = 13;  // copied into word 8 of its xref text records
+constexpr int BLOCK_NO_XREF = 15;    // 0x7fff: not cross-referenced
 constexpr int16_t BLOCK_NO_XREF_MARK = 0x7fff;
 
 struct SheetFrame {
@@ -47,7 +47,7 @@ struct SheetFrame {
 };
 
 struct DrawingState {
-    std::array<int16_t, DRAWING_BUFFER_WORDS> image{};   // word k of the drawing at [k]
+    std::array<int16_t, DRAWING_BUFFER_WORDS> image{};  // word k of the drawing at [k]
     int record_end = DRAWING_HEADER_WORDS + 1;
     // The sheet frame of the image, found once and kept until one of this
     // module's routines changes a frame record or the records' layout. Code
@@ -78,8 +78,7 @@ bool read_drawing(std::FILE* f, const std::string& path);
 // opened for reading and writing when for_update is set (as a rewrite will
 // need): opened is false (and nothing reported) when it cannot be opened,
 // else sound is read_drawing's answer, which is also returned.
-bool read_drawing_at(const std::string& host, const std::string& path, bool for_update, bool& opened,
-                     bool& sound);
+bool read_drawing_at(const std::string& host, const std::string& path, bool for_update, bool& opened, bool& sound);
 // read_drawing for bytes held in memory: the first n bytes of the drawing (n
 // at most DRAWING_IMAGE_BYTES), whole_file when they are all of it.
 bool load_drawing(const unsigned char* bytes, long n, bool whole_file, const std::string& path);

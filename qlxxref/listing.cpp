@@ -14,7 +14,7 @@ namespace qlx {
 namespace {
 
 constexpr int PARTNERS_PER_LINE = 4;
-constexpr const char* CONTINUATION = "\n\r                                                ";   // 48 blanks
+constexpr const char* CONTINUATION = "\n\r                                                ";  // 48 blanks
 
 std::string without_white(std::string_view s) {
     std::string out;
@@ -35,8 +35,8 @@ void append_field(std::string& out, std::string_view v, size_t width) {
 
 // Outputs table: may input i (in drawing at `path_i`) be shown as a
 // destination of an output row of `listed`?
-bool destination_shown(const ListingRow& row, std::string_view listed, const EntryRecord& i,
-                       std::string_view path_i, std::string_view desc) {
+bool destination_shown(const ListingRow& row, std::string_view listed, const EntryRecord& i, std::string_view path_i,
+                       std::string_view desc) {
     if (row.class_ != 8) return false;
     if (i.class_ == 8) return same_module(path_i, listed);
     if (i.class_ == 7) return !same_module(path_i, listed) && class7_in_module_cached(desc, listed) == 0;
@@ -54,8 +54,7 @@ bool source_shown(const ListingRow& row, std::string_view listed, const EntryRec
 
 // One table: rows of the listed drawing's chain, partners from the other store.
 // The rows are formatted into one buffer, written once a table.
-void print_table(std::FILE* out, std::string_view listed, Store& own, int32_t first_entry, Store& other,
-                 bool outputs) {
+void print_table(std::FILE* out, std::string_view listed, Store& own, int32_t first_entry, Store& other, bool outputs) {
     std::string lines;
     for (const ListingRow& row : listing_rows(own, first_entry)) {
         std::string_view desc = field_text(row.desc.data(), row.desc.size());
@@ -70,7 +69,8 @@ void print_table(std::FILE* out, std::string_view listed, Store& own, int32_t fi
             EntryRecord e = read_entry_at(other.data, at);
             FileinfoRecord info = read_fileinfo_at(e.fileinfo_offset);
             std::string_view path = f_name_text(info);
-            bool ok = outputs ? destination_shown(row, listed, e, path, desc) : source_shown(row, listed, e, path, desc);
+            bool ok =
+                outputs ? destination_shown(row, listed, e, path, desc) : source_shown(row, listed, e, path, desc);
             if (ok) {
                 append_field(lines, ref_text(e), 10);
                 lines += ' ';
@@ -91,7 +91,7 @@ void print_table(std::FILE* out, std::string_view listed, Store& own, int32_t fi
 int compare_rows(const ListingRow& a, const ListingRow& b) {
     std::string x = without_white(field_text(a.desc.data(), a.desc.size()));
     std::string y = without_white(field_text(b.desc.data(), b.desc.size()));
-    return x.compare(y);   // char_traits<char> compares as unsigned char
+    return x.compare(y);  // char_traits<char> compares as unsigned char
 }
 
 std::string_view skip_blanks(std::string_view text) {
@@ -135,7 +135,7 @@ bool print_cross_reference(const std::string& listing_name) {
     std::vector<char> buffer(64 * 1024);
     std::setvbuf(out, buffer.data(), _IOFBF, buffer.size());
     WorkDb& db = work_db();
-    forget_class7_answers();   // asked anew of the stores as they are now
+    forget_class7_answers();  // asked anew of the stores as they are now
     for (int32_t at = db.fileinfo_head; at != NO_RECORD;) {
         FileinfoRecord info = read_fileinfo_at(at);
         std::string path = text(f_name_text(info));

@@ -18,7 +18,7 @@ struct ListingRow {
     std::array<char, DESC_LEN + 1> desc{};          // first 30 characters, NUL-filled
     std::array<char, REF_TEXT_LEN + 1> ref_text{};  // the entry's own reference text
     int class_ = 0;
-    int32_t desc_offset = NO_RECORD;   // of its description record
+    int32_t desc_offset = NO_RECORD;  // of its description record
 };
 
 // Orders rows by their descriptions with all white space removed, compared

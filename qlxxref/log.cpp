@@ -26,9 +26,7 @@ std::string_view vformat(const char* fmt, va_list ap) {
     return std::string_view(out.data(), static_cast<size_t>(n));
 }
 
-void to_screen(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-}
+void to_screen(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 // A log that lost bytes is said so once; the run goes on without it and
 // ends with exit code 1.

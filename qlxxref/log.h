@@ -11,9 +11,9 @@
 namespace qlx {
 
 struct LogState {
-    std::FILE* log = nullptr;   // binary, open for the whole run
+    std::FILE* log = nullptr;  // binary, open for the whole run
     std::string name;
-    bool failed = false;        // a write or the close failed: the run ends with exit code 1
+    bool failed = false;  // a write or the close failed: the run ends with exit code 1
 };
 
 LogState& log_state();

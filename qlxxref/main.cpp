@@ -39,7 +39,7 @@ int run(int argc, char** argv) {
     // they come; a terminal keeps its line buffering.
     static char console_buffer[64 * 1024];
     if (!dos::stdout_is_terminal()) std::setvbuf(stdout, console_buffer, _IOFBF, sizeof console_buffer);
-    dos::init_drives_from_environment();   // a wrong QPT_DRIVES ends the run here
+    dos::init_drives_from_environment();  // a wrong QPT_DRIVES ends the run here
     static constexpr qpt::BuildStamp kStamp = qpt::make_build_stamp(__DATE__, __TIME__);
     qpt::show_version_banner(qpt::kQlxxrefBanner, "QLXXREF ", kStamp.data());
 
@@ -66,7 +66,7 @@ int run(int argc, char** argv) {
         qlx::fatal_exit(1);
     }
 
-    bool ok = true;   // every output written whole
+    bool ok = true;  // every output written whole
     qlx::clear_screen();
     qlx::print_at(1, 1, "Please wait while I scan directories for files\n");
     qlx::build_list_dat(names.pattern, verbose);

@@ -29,7 +29,8 @@ int entry_in_module(Store& store, std::string_view desc, std::string_view path, 
 }  // namespace
 
 int is_duplicate_output(std::string_view desc, std::string_view path, DescLookup& lookup) {
-    return entry_in_module(work_db().output, desc, path, [](const EntryRecord&) { return true; }, lookup);
+    return entry_in_module(
+        work_db().output, desc, path, [](const EntryRecord&) { return true; }, lookup);
 }
 
 int is_duplicate_output(std::string_view desc, std::string_view path) {
@@ -39,8 +40,8 @@ int is_duplicate_output(std::string_view desc, std::string_view path) {
 
 int is_class7_in_module(std::string_view desc, std::string_view path) {
     DescLookup lookup;
-    return entry_in_module(work_db().input, desc, path, [](const EntryRecord& e) { return e.class_ == 7; },
-                           lookup);
+    return entry_in_module(
+        work_db().input, desc, path, [](const EntryRecord& e) { return e.class_ == 7; }, lookup);
 }
 
 }  // namespace qlx

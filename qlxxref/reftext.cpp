@@ -59,7 +59,7 @@ const ModuleId& module_entry(const std::string& mhd_path) {
         }
         it = cache.emplace(mhd_path, m).first;
     }
-    return it->second;   // unordered_map entries stay where they are
+    return it->second;  // unordered_map entries stay where they are
 }
 
 // module_id of the drawing's module header file.
@@ -82,8 +82,7 @@ std::string module_id(const std::string& mhd_path) {
     return m.id;
 }
 
-std::string format_reference_text(std::string_view id, std::string_view drawing_path, int zone_row,
-                                  int zone_column) {
+std::string format_reference_text(std::string_view id, std::string_view drawing_path, int zone_row, int zone_column) {
     std::string_view name = file_name_part(drawing_path);
     std::string_view sheet = name.size() > 5 ? name.substr(5) : std::string_view{};
     char zones[16];

@@ -14,14 +14,14 @@ namespace qlx {
 
 // What is read of a module header file for its module id.
 constexpr int MODULE_HEADER_READ = 256;
-constexpr int MODULE_ID_FLAG = 142;   // 16-bit word, nonzero: the file carries an id
-constexpr int MODULE_ID_AT = 152;     // 2 characters
+constexpr int MODULE_ID_FLAG = 142;  // 16-bit word, nonzero: the file carries an id
+constexpr int MODULE_ID_AT = 152;    // 2 characters
 constexpr int MODULE_ID_MIN_BYTES = MODULE_ID_AT + 2;
 constexpr const char* UNKNOWN_MODULE_ID = "??";
 
 struct ModuleId {
-    bool opened = false;   // the module header file could be opened
-    std::string id;        // "??" when it carries none
+    bool opened = false;  // the module header file could be opened
+    std::string id;       // "??" when it carries none
 };
 
 struct RefTextState {
@@ -49,8 +49,7 @@ std::string module_id(const std::string& mhd_path);
 
 // "%2.2s%2.2s-%02d.%02d" of the module id, the drawing's file name from its
 // character 5, and the zones (already held to 0..99).
-std::string format_reference_text(std::string_view id, std::string_view drawing_path, int zone_row,
-                                  int zone_column);
+std::string format_reference_text(std::string_view id, std::string_view drawing_path, int zone_row, int zone_column);
 
 // Fills the entry's reference text and xref place for reference r of the
 // block at block_index in the drawing image; get_fnct_cde must have accepted

@@ -75,8 +75,10 @@ void report_unresolved(bool loop_scope) {
                         const char* kind = status == CHAIN_MIXED ? "Duplicate" : "Unresolved";
                         log_message("%s Output %30.30s %s In File %s\n", kind, text(desc_text(r)).c_str(),
                                     text(ref_text(e)).c_str(), text(f_name_text(info)).c_str());
-                        if (status == CHAIN_MIXED) mark_duplicates(desc_text(r));
-                        else if (loop_scope) mark_reference(f_name_text(info), slot_word(e));
+                        if (status == CHAIN_MIXED)
+                            mark_duplicates(desc_text(r));
+                        else if (loop_scope)
+                            mark_reference(f_name_text(info), slot_word(e));
                     }
                     at = e.next_in_desc;
                 }

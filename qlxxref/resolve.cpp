@@ -18,10 +18,7 @@ namespace {
 
 constexpr int SLOT_WORDS = REF_TEXT_LEN / 2;
 
-bool classes_fit(int pass, int class_o, int class_i) {
-    return class_o == 8 && class_i == (pass == 1 ? 8 : 7);
-}
-
+bool classes_fit(int pass, int class_o, int class_i) { return class_o == 8 && class_i == (pass == 1 ? 8 : 7); }
 
 // The record starts of the drawing as it was read in this pass.
 struct DrawingWalk {
@@ -146,8 +143,7 @@ void resolve_inputs(int pass, bool verbose, const FileinfoRecord& info, const st
                     partner = is_partner(pass, out.class_, in.class_, resolve_state().last_lookup, path, desc);
                 }
                 if (verbose)
-                    verbose_dump("\n Inputs\n", in.class_, out.class_, path, !partner, in.resolved, out.resolved,
-                                 desc);
+                    verbose_dump("\n Inputs\n", in.class_, out.class_, path, !partner, in.resolved, out.resolved, desc);
                 if (partner) {
                     set_slot_text(in.block_index, in.slot_offset, ref_text(out), REF_TEXT_LEN);
                     in.resolved = static_cast<uint8_t>(pass);
@@ -169,7 +165,7 @@ ResolveState& resolve_state() {
 
 int class7_in_module_cached(std::string_view desc, std::string_view path) {
     ResolveState& s = resolve_state();
-    std::string& key = s.class7_key;   // kept, so a lookup allocates nothing
+    std::string& key = s.class7_key;  // kept, so a lookup allocates nothing
     key.assign(desc);
     key += '\0';
     key += file_name_part(path).substr(0, 5);
@@ -192,8 +188,7 @@ void reset_resolve_state() { resolve_state() = ResolveState{}; }
 
 std::string drawing_host_path(const std::string& path) {
     size_t cut = path.find_last_of("\\/");
-    if (cut == std::string::npos || cut == 0 || cut + 1 == path.size() ||
-        path.find(':', cut) != std::string::npos)
+    if (cut == std::string::npos || cut == 0 || cut + 1 == path.size() || path.find(':', cut) != std::string::npos)
         return dos::host_path(path);
     std::string key = dos::get_cwd();
     key += '\n';
@@ -237,8 +232,8 @@ struct PassDrawing {
     std::string host;
     std::FILE* old = nullptr;
     HeldDrawing* held = nullptr;
-    bool read_whole = false;   // read whole, without a stream, and sound
-    bool sound = true;         // false: a read without a stream found it damaged
+    bool read_whole = false;  // read whole, without a stream, and sound
+    bool sound = true;        // false: a read without a stream found it damaged
     ~PassDrawing() {
         if (old) std::fclose(old);
     }
@@ -299,7 +294,7 @@ void hold_drawing(const std::string& path, PassDrawing& d) {
 // through, as if each pass had rewritten it.
 void write_held_drawings() {
     for (const auto& entry : resolve_state().held) {
-        const HeldDrawing& h = entry.second;   // not a binding: clang 14 cannot capture one
+        const HeldDrawing& h = entry.second;  // not a binding: clang 14 cannot capture one
         int rc = dos::rewrite_host_file(h.host, [&](std::FILE* out) {
             if (std::fwrite(h.head.data(), 1, h.head.size(), out) != h.head.size()) return false;
             if (h.head_is_all) return true;
@@ -331,9 +326,9 @@ void resolve_pass(int pass, bool verbose) {
             fi = next;
             continue;
         }
-        bool sound = d.held ? load_drawing(d.held->head.data(),
-                                           std::min<long>(static_cast<long>(d.held->head.size()), DRAWING_IMAGE_BYTES),
-                                           d.held->head_is_all && d.held->head.size() < DRAWING_IMAGE_BYTES, path)
+        bool sound = d.held                     ? load_drawing(d.held->head.data(),
+                                                               std::min<long>(static_cast<long>(d.held->head.size()), DRAWING_IMAGE_BYTES),
+                                                               d.held->head_is_all && d.held->head.size() < DRAWING_IMAGE_BYTES, path)
                      : d.read_whole || !d.sound ? d.sound
                                                 : read_drawing(d.old, path);
         if (!sound) {

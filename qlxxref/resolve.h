@@ -36,8 +36,8 @@ struct ResolveState {
     // is_class7_in_module by description and module: the input store's
     // classes and drawings do not change during the phase.
     std::unordered_map<std::string, int> class7_cache;
-    std::string class7_key, class7_last_key;   // the last question asked
-    int class7_last_value = -1;                // its answer, -1: none
+    std::string class7_key, class7_last_key;  // the last question asked
+    int class7_last_value = -1;               // its answer, -1: none
     // Drawings pass 1 resolved, waiting for pass 2, by host path.
     std::unordered_map<std::string, HeldDrawing> held;
     // The host path of each drawing (fileinfo offset) opened so far.

@@ -68,9 +68,7 @@ ScanState& scan_state() {
     return s;
 }
 
-void reset_scan_state() {
-    scan_state() = ScanState{};
-}
+void reset_scan_state() { scan_state() = ScanState{}; }
 
 // A directory that exists but cannot be read is said so (screen and log,
 // once a directory), and the scan goes on without it; nothing matching is

@@ -36,8 +36,8 @@ constexpr int STRUCTURE_SEMIDEEP = 3;
 constexpr int LIST_RECORD_SIZE = 50;       // one drawing path record of \list.dat
 constexpr size_t LIST_CHUNK_RECORDS = 64;  // records read at a time
 constexpr int MAX_LIST_PATH = LIST_RECORD_SIZE - 1;
-constexpr int MHD_HEADER_SIZE = 512;       // what the scan reads of a module header file
-constexpr int HINT_FLAG_OFFSET = 154;      // neither NUL nor blank: the hint is set
+constexpr int MHD_HEADER_SIZE = 512;   // what the scan reads of a module header file
+constexpr int HINT_FLAG_OFFSET = 154;  // neither NUL nor blank: the hint is set
 constexpr int HINT_OFFSET = 164;
 constexpr int HINT_LEN = 12;
 constexpr const char* LIST_DAT = "\\LIST.DAT";
@@ -45,24 +45,24 @@ constexpr const char* LIST_DAT = "\\LIST.DAT";
 // One of the two searches: its own snapshot, so both can interleave.
 struct PathSearch {
     dos::FindSearch search;
-    dos::FindEntry entry;       // the entry the next call hands out
-    bool have_entry = false;    // outcome of the last find first / find next
+    dos::FindEntry entry;     // the entry the next call hands out
+    bool have_entry = false;  // outcome of the last find first / find next
 };
 
 // The scan's module state.
 struct ScanState {
     PathSearch file;
     PathSearch dir;
-    std::string found_dir;            // e.g. "L1\P05\*" or "P05\*"
+    std::string found_dir;  // e.g. "L1\P05\*" or "P05\*"
     int structure = 0;
     bool detected = false;
-    bool walk_first = true;           // next_drawing_file has not searched yet
-    bool inside_dir = false;          // walking the drawings of current_dir
+    bool walk_first = true;   // next_drawing_file has not searched yet
+    bool inside_dir = false;  // walking the drawings of current_dir
     std::string current_dir;
-    std::string list_host;            // where \list.dat was created
-    dos::BinaryFile list_file;        // open for next_list_entry
-    int64_t list_at = 0;              // where the next chunk of records begins
-    std::string list_chunk;           // records read and not yet taken
+    std::string list_host;      // where \list.dat was created
+    dos::BinaryFile list_file;  // open for next_list_entry
+    int64_t list_at = 0;        // where the next chunk of records begins
+    std::string list_chunk;     // records read and not yet taken
     size_t list_chunk_at = 0;
     bool list_first_call = true;
     std::set<std::string> unreadable;  // directories said to be unreadable

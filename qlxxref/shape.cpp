@@ -83,8 +83,7 @@ void build_directory(ShapeState& s) {
         bool ended = false;
         for (; left > 0; --left, offset += LBR_ENTRY_BYTES) {
             long sector = offset / LBR_SECTOR_BYTES;
-            if (seen_sectors.count(sector) ||
-                std::fread(entry, 1, LBR_ENTRY_BYTES, s.library) != LBR_ENTRY_BYTES) {
+            if (seen_sectors.count(sector) || std::fread(entry, 1, LBR_ENTRY_BYTES, s.library) != LBR_ENTRY_BYTES) {
                 ended = true;
                 break;
             }
@@ -171,9 +170,7 @@ void reset_shape_state() {
     s = ShapeState{};
 }
 
-std::string block_shape_name(const int16_t* block) {
-    return words_text(block + BLOCK_SHAPE_NAME, SHAPE_NAME_CHARS);
-}
+std::string block_shape_name(const int16_t* block) { return words_text(block + BLOCK_SHAPE_NAME, SHAPE_NAME_CHARS); }
 
 int get_fnct_cde(const int16_t* block, int16_t& shape_number, char& direction, int16_t& reference_count) {
     ShapeState& s = shape_state();

@@ -32,9 +32,9 @@ constexpr int LBR_SECTOR_BYTES = 512;
 constexpr int LBR_ENTRY_BYTES = 16;
 constexpr int LBR_ENTRIES_PER_SECTOR = LBR_SECTOR_BYTES / LBR_ENTRY_BYTES;
 constexpr int DIRECT_RECORD_BYTES = 22;
-constexpr int MAX_SHAPE_NUMBER = 255;        // later positions get shape number 0
+constexpr int MAX_SHAPE_NUMBER = 255;  // later positions get shape number 0
 constexpr int SHAPE_HEADER_WORDS = 15;
-constexpr int MIN_SHAPE_BODY_WORDS = 4;      // one reference's point and xref place
+constexpr int MIN_SHAPE_BODY_WORDS = 4;  // one reference's point and xref place
 constexpr int SHAPE_LENGTH_WORD = 2;
 constexpr int SHAPE_ORIGIN_X = 12;
 constexpr int SHAPE_ORIGIN_Y = 13;
@@ -43,17 +43,17 @@ constexpr int SHAPE_NAME_CHARS = 8;
 // One record of direct.dat.
 struct ShapeDirRecord {
     std::array<unsigned char, LBR_ENTRY_BYTES> entry{};
-    int32_t link = -1;       // offset of the record written before, -1 for the first
+    int32_t link = -1;  // offset of the record written before, -1 for the first
     int16_t shape_number = 0;
-    int32_t offset = 0;      // this record's own offset in direct.dat
+    int32_t offset = 0;  // this record's own offset in direct.dat
 };
 
 struct ShapeState {
     bool first_call = true;
-    std::FILE* library = nullptr;           // SHAPE.LBR, open for the run
-    std::FILE* direct = nullptr;            // direct.dat, open for the run
-    int32_t head = -1;                      // offset of the last record written
-    std::vector<ShapeDirRecord> records;    // direct.dat as written, in file order
+    std::FILE* library = nullptr;         // SHAPE.LBR, open for the run
+    std::FILE* direct = nullptr;          // direct.dat, open for the run
+    int32_t head = -1;                    // offset of the last record written
+    std::vector<ShapeDirRecord> records;  // direct.dat as written, in file order
     // The shape and class record of the block handled last; valid only when
     // have_shape is true (a failed lookup clears them).
     bool have_shape = false;
@@ -70,7 +70,7 @@ struct ShapeState {
     std::unordered_map<long, LoadedShape> loaded;
     // find's answer by the 8 name bytes: the records do not change once
     // direct.dat is written.
-    std::unordered_map<uint64_t, long> found;   // index in records, -1: none
+    std::unordered_map<uint64_t, long> found;  // index in records, -1: none
 };
 
 ShapeState& shape_state();
@@ -79,8 +79,8 @@ void reset_shape_state();
 
 // get_fnct_cde results.
 constexpr int SHAPE_OK = 0;
-constexpr int SHAPE_NOT_FOUND = -1;   // "Shape %s not found in SHAPE.LBR ... skipping\n"
-constexpr int SHAPE_BAD = -2;         // "Bad shape %s in SHAPE.LBR ... skipping\n"
+constexpr int SHAPE_NOT_FOUND = -1;  // "Shape %s not found in SHAPE.LBR ... skipping\n"
+constexpr int SHAPE_BAD = -2;        // "Bad shape %s in SHAPE.LBR ... skipping\n"
 
 // Finds the block's shape (block points at its word 0 in the drawing image),
 // loads its header and body and selects the block's class record. On
@@ -104,7 +104,7 @@ const std::array<int16_t, SHAPE_HEADER_WORDS>& shape_header();
 const std::vector<int16_t>& shape_body();
 // Body word k, and whether words k to k + count - 1 lie in the body.
 bool shape_body_has(int k, int count);
-int16_t shape_body_word(int k);   // 0 outside the body
+int16_t shape_body_word(int k);  // 0 outside the body
 
 // The 8 characters of a block's shape name (words 7 to 10).
 std::string block_shape_name(const int16_t* block);

@@ -36,8 +36,7 @@ void file_block(const std::string& path, int index, const SheetFrame& frame) {
         int slot = eval_slot(cls, SLOT_XREF_LOC_QB, r);
         int d = eval_slot(cls, SLOT_DESC, r);
         if (!reference_fits_block(block[1], slot, d)) {
-            log_message("Reference %d of block at %d in %s outside its block ... skipping\n", r, index,
-                        path.c_str());
+            log_message("Reference %d of block at %d in %s outside its block ... skipping\n", r, index, path.c_str());
             continue;
         }
         std::string desc = image_text(index + d + 1, DESC_LEN);
@@ -66,8 +65,10 @@ void file_block(const std::string& path, int index, const SheetFrame& frame) {
         entry.placed = 0;
         entry.next_in_desc = NO_RECORD;
         make_reference_text(entry, index, path, r, frame);
-        if (direction == 'O') add_entry(record, entry, store, lookup);
-        else add_entry(record, entry, store);
+        if (direction == 'O')
+            add_entry(record, entry, store, lookup);
+        else
+            add_entry(record, entry, store);
         link_to_fileinfo(path, entry, record, direction);
     }
 }
@@ -75,8 +76,7 @@ void file_block(const std::string& path, int index, const SheetFrame& frame) {
 }  // namespace
 
 bool reference_fits_block(int block_length, int slot_offset, int desc_offset) {
-    return slot_offset >= 2 && slot_offset + SLOT_WORDS <= block_length &&
-           desc_offset + 1 + DESC_WORDS <= block_length;
+    return slot_offset >= 2 && slot_offset + SLOT_WORDS <= block_length && desc_offset + 1 + DESC_WORDS <= block_length;
 }
 
 void file_drawing_references(const std::string& path) {

@@ -7,8 +7,8 @@
 
 namespace qlx {
 
-// Whether a reference lies inside its block record: its reference slot (5 words) must start at block word 2 or later and end
-// inside the block, and its description (words DESC + 1 to DESC + 15) too.
+// Whether a reference lies inside its block record: its reference slot (5 words) must start at block word 2 or later
+// and end inside the block, and its description (words DESC + 1 to DESC + 15) too.
 bool reference_fits_block(int block_length, int slot_offset, int desc_offset);
 
 // Files the references of one drawing whose image has been read (and its

@@ -242,8 +242,7 @@ void write_description_at(int32_t offset, const DescriptionRecord& record, Store
     if (store.by_desc_valid) {
         bool ok;
         DescriptionRecord old = read_desc_checked(store, offset, ok);
-        if (!ok || fold_description(desc_text(old)) != fold_description(desc_text(record)))
-            store.by_desc_valid = false;
+        if (!ok || fold_description(desc_text(old)) != fold_description(desc_text(record))) store.by_desc_valid = false;
     }
     uint8_t buf[DESC_RECORD_SIZE];
     encode(record, buf);
@@ -256,8 +255,7 @@ void write_entry_at(int32_t offset, const EntryRecord& entry, WorkFile& data) {
     data.write_at(offset, buf, sizeof buf);
 }
 
-void link_to_fileinfo(std::string_view path, EntryRecord& entry, const DescriptionRecord& record,
-                      char direction) {
+void link_to_fileinfo(std::string_view path, EntryRecord& entry, const DescriptionRecord& record, char direction) {
     WorkDb& db = work_db();
     FileinfoRecord info;
     int32_t at;

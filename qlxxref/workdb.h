@@ -37,7 +37,7 @@ struct Store {
     WorkFile index;
     WorkFile data;
     DescIndex by_desc;
-    bool by_desc_valid = true;   // false once a record's text was rewritten
+    bool by_desc_valid = true;  // false once a record's text was rewritten
     // find_partner_description's answers, by own description offset / 40
     // (no two records start closer): the partner's first entry, or one of
     // the two marks below. Emptied whenever a description is filed.
@@ -49,7 +49,7 @@ struct WorkDb {
     Store input;
     Store output;
     WorkFile fileinfo;
-    int32_t fileinfo_head = NO_RECORD;   // newest fileinfo record
+    int32_t fileinfo_head = NO_RECORD;  // newest fileinfo record
     std::unordered_map<std::string, int32_t> fileinfo_by_path;
 };
 
@@ -97,8 +97,7 @@ void write_description_at(int32_t offset, const DescriptionRecord& record, Store
 void write_entry_at(int32_t offset, const EntryRecord& entry, WorkFile& data);
 // Links the entry add_entry has just filed into its drawing's fileinfo record;
 // direction 'I' for the input store, anything else for the output store.
-void link_to_fileinfo(std::string_view path, EntryRecord& entry, const DescriptionRecord& record,
-                      char direction);
+void link_to_fileinfo(std::string_view path, EntryRecord& entry, const DescriptionRecord& record, char direction);
 
 // Readers for the walks of the later phases; a record that is not there is
 // fatal ("Error on work file").

@@ -22,13 +22,13 @@ constexpr size_t WORK_WRITE_GAP_PAGES = 8;
 
 // One work file: the open file and a copy of its bytes.
 struct WorkFile {
-    std::string name;        // as opened, for messages
-    std::string host;        // where it was made, for the deletion at the end
+    std::string name;  // as opened, for messages
+    std::string host;  // where it was made, for the deletion at the end
     dos::BinaryFile file;
-    std::string image;       // the file's bytes
-    std::vector<bool> dirty; // pages of image not yet in the file
+    std::string image;        // the file's bytes
+    std::vector<bool> dirty;  // pages of image not yet in the file
     size_t dirty_count = 0;
-    size_t followed_pages = 0;   // pages of image when the file last followed
+    size_t followed_pages = 0;  // pages of image when the file last followed
 
     int32_t size() const { return static_cast<int32_t>(image.size()); }
     // false when the bytes are not all there. Inline: every record lookup

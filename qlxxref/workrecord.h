@@ -12,39 +12,39 @@ namespace qlx {
 
 constexpr int NUM_BUCKETS = 64;
 constexpr int32_t NO_RECORD = -1;
-constexpr int DESC_LEN = 30;                 // characters of a description
-constexpr int REF_TEXT_LEN = 10;             // characters of a reference text
-constexpr int F_NAME_SIZE = 56;              // bytes of a fileinfo record's path field
+constexpr int DESC_LEN = 30;      // characters of a description
+constexpr int REF_TEXT_LEN = 10;  // characters of a reference text
+constexpr int F_NAME_SIZE = 56;   // bytes of a fileinfo record's path field
 constexpr int32_t INDEX_FILE_SIZE = 4 * NUM_BUCKETS;
 constexpr int32_t DESC_RECORD_SIZE = 40;
 constexpr int32_t ENTRY_RECORD_SIZE = 46;
 constexpr int32_t FILEINFO_RECORD_SIZE = 68;
 
 // Names of the work files, in the order they are opened and deleted.
-inline constexpr const char* WORK_FILE_NAMES[5] = {"inptindx.dat", "inptfile.dat", "ouptindx.dat",
-                                                   "ouptfile.dat", "fileinfo.dat"};
+inline constexpr const char* WORK_FILE_NAMES[5] = {"inptindx.dat", "inptfile.dat", "ouptindx.dat", "ouptfile.dat",
+                                                   "fileinfo.dat"};
 
 // 40 bytes in a store data file.
 struct DescriptionRecord {
-    std::array<char, DESC_LEN + 1> desc{};   // NUL-terminated, NUL-padded
-    uint8_t spare = 0;                       // byte 31, not significant
-    int32_t first_entry = NO_RECORD;         // newest entry of this description
-    int32_t next_desc = NO_RECORD;           // next description of the same bucket
+    std::array<char, DESC_LEN + 1> desc{};  // NUL-terminated, NUL-padded
+    uint8_t spare = 0;                      // byte 31, not significant
+    int32_t first_entry = NO_RECORD;        // newest entry of this description
+    int32_t next_desc = NO_RECORD;          // next description of the same bucket
 };
 
 // 46 bytes in a store data file, one per reference of a block.
 struct EntryRecord {
-    uint8_t resolved = 0;                          // 0, or the pass that paired it
-    std::array<char, REF_TEXT_LEN + 1> ref_text{}; // own location, NUL-terminated
-    int16_t xref_x = 0;                            // where xref texts begin
+    uint8_t resolved = 0;                           // 0, or the pass that paired it
+    std::array<char, REF_TEXT_LEN + 1> ref_text{};  // own location, NUL-terminated
+    int16_t xref_x = 0;                             // where xref texts begin
     int16_t xref_y = 0;
-    int16_t slot_offset = 0;       // word offset of the reference slot in the block
-    int16_t block_index = 0;       // word index of the block record in the drawing
-    int16_t block_word15 = -1;     // word 15 of a type-7 block, else -1
+    int16_t slot_offset = 0;    // word offset of the reference slot in the block
+    int16_t block_index = 0;    // word index of the block record in the drawing
+    int16_t block_word15 = -1;  // word 15 of a type-7 block, else -1
     int16_t shape = 0;
-    int16_t ref_number = 0;        // 1 to the block's reference count
-    int16_t class_ = 0;            // the block's record type, 7 or 8
-    int16_t placed = 0;            // placed-destination count
+    int16_t ref_number = 0;  // 1 to the block's reference count
+    int16_t class_ = 0;      // the block's record type, 7 or 8
+    int16_t placed = 0;      // placed-destination count
     int32_t next_in_drawing = NO_RECORD;
     int32_t desc_offset = NO_RECORD;
     int32_t fileinfo_offset = NO_RECORD;
@@ -53,10 +53,10 @@ struct EntryRecord {
 
 // 68 bytes in fileinfo.dat, one per drawing with at least one entry.
 struct FileinfoRecord {
-    std::array<char, F_NAME_SIZE> f_name{};   // the drawing path, NUL-terminated
-    int32_t first_output = NO_RECORD;         // in ouptfile.dat
-    int32_t first_input = NO_RECORD;          // in inptfile.dat
-    int32_t next = NO_RECORD;                 // the fileinfo record created before
+    std::array<char, F_NAME_SIZE> f_name{};  // the drawing path, NUL-terminated
+    int32_t first_output = NO_RECORD;        // in ouptfile.dat
+    int32_t first_input = NO_RECORD;         // in inptfile.dat
+    int32_t next = NO_RECORD;                // the fileinfo record created before
 };
 
 // The text of a fixed field up to its NUL (or the whole field).

@@ -15,20 +15,41 @@ TEST(ClassLine, ExpressionValues) {
         int error;
     };
     const Case cases[] = {
-        {"(x-1)*10+2", 1, 2, 0}, {"(x-1)*10+2", 2, 12, 0}, {"(x-1)*10+2", 3, 22, 0},
-        {"16+(x-1)*20", 1, 16, 0}, {"16+(x-1)*20", 2, 36, 0}, {"16+(x-1)*20", 3, 56, 0},
-        {"7", 9, 7, 0}, {"x", 12, 12, 0}, {"12.7", 5, 12, 0}, {".5", 1, 0, 0},
-        {"(5", 1, 0, qlx::EXPR_MISSING_PAREN}, {"*5", 1, 0, qlx::EXPR_UNEXPECTED_OPERATOR},
-        {"", 1, 0, qlx::EXPR_END}, {"5+", 1, 0, qlx::EXPR_END}, {"5)", 1, 5, 0},
-        {"2+3*4", 0, 14, 0}, {"(2+3)*4", 0, 20, 0}, {"10-3-2", 0, 5, 0}, {"100/10/5", 0, 2, 0},
-        {"2*3%4", 0, 2, 0}, {"7/2", 0, 3, 0}, {"0-7/2", 0, -3, 0}, {"0-7%3", 0, -1, 0}, {"7%(0-3)", 0, 1, 0},
-        {"32767+1", 0, -32768, 0}, {"300*300", 0, 24464, 0}, {"65537", 0, 1, 0},
-        {"5/0", 0, 0, qlx::EXPR_DIVIDE_ERROR}, {"5%(x-1)", 1, 0, qlx::EXPR_DIVIDE_ERROR},
-        {"(0-32767-1)/(0-1)", 0, 0, qlx::EXPR_DIVIDE_ERROR}, {"(0-32767-1)%(0-1)", 0, 0, qlx::EXPR_DIVIDE_ERROR},
+        {"(x-1)*10+2", 1, 2, 0},
+        {"(x-1)*10+2", 2, 12, 0},
+        {"(x-1)*10+2", 3, 22, 0},
+        {"16+(x-1)*20", 1, 16, 0},
+        {"16+(x-1)*20", 2, 36, 0},
+        {"16+(x-1)*20", 3, 56, 0},
+        {"7", 9, 7, 0},
+        {"x", 12, 12, 0},
+        {"12.7", 5, 12, 0},
+        {".5", 1, 0, 0},
+        {"(5", 1, 0, qlx::EXPR_MISSING_PAREN},
+        {"*5", 1, 0, qlx::EXPR_UNEXPECTED_OPERATOR},
+        {"", 1, 0, qlx::EXPR_END},
+        {"5+", 1, 0, qlx::EXPR_END},
+        {"5)", 1, 5, 0},
+        {"2+3*4", 0, 14, 0},
+        {"(2+3)*4", 0, 20, 0},
+        {"10-3-2", 0, 5, 0},
+        {"100/10/5", 0, 2, 0},
+        {"2*3%4", 0, 2, 0},
+        {"7/2", 0, 3, 0},
+        {"0-7/2", 0, -3, 0},
+        {"0-7%3", 0, -1, 0},
+        {"7%(0-3)", 0, 1, 0},
+        {"32767+1", 0, -32768, 0},
+        {"300*300", 0, 24464, 0},
+        {"65537", 0, 1, 0},
+        {"5/0", 0, 0, qlx::EXPR_DIVIDE_ERROR},
+        {"5%(x-1)", 1, 0, qlx::EXPR_DIVIDE_ERROR},
+        {"(0-32767-1)/(0-1)", 0, 0, qlx::EXPR_DIVIDE_ERROR},
+        {"(0-32767-1)%(0-1)", 0, 0, qlx::EXPR_DIVIDE_ERROR},
         {"(0-32767)/(0-1)", 0, 32767, 0},
-        {"5 +3", 0, 5, 0},                                            // a blank ends the text
-        {"1+2+3+4+5+6+7+8+9+10+11+12+13+14+15+16+17", 0, 153, 0},    // 41 characters
-        {"x+x+x+x+x+x+x+x+x+x", 10000, 0, qlx::EXPR_TOO_LONG},       // 59 once substituted
+        {"5 +3", 0, 5, 0},                                             // a blank ends the text
+        {"1+2+3+4+5+6+7+8+9+10+11+12+13+14+15+16+17", 0, 153, 0},      // 41 characters
+        {"x+x+x+x+x+x+x+x+x+x", 10000, 0, qlx::EXPR_TOO_LONG},         // 59 once substituted
         {"123456789012345678901234567890", 0, 0, qlx::EXPR_TOO_LONG},  // a 30-character token
     };
     for (const Case& c : cases) {
@@ -112,7 +133,7 @@ TEST(ClassLine, ParsesLinesWithinTheRecordsLimits) {
     EXPECT_EQ(r.slots[0].name, "A_1");
     EXPECT_EQ(r.slots[0].expr, "x*2");
     EXPECT_EQ(r.slots[1].expr, "(x)");
-    EXPECT_EQ(r.slots[2].name, "");   // slots not given stay empty and evaluate to 0
+    EXPECT_EQ(r.slots[2].name, "");  // slots not given stay empty and evaluate to 0
     EXPECT_EQ(qlx::eval_slot(r, 2, 1), 0);
 
     // Names of 15 and expressions of 34 characters fit, and a last
@@ -136,7 +157,7 @@ TEST(ClassLine, SyntaxErrorsEndTheRun) {
         {"7 COUNT:0;\n", format},
         {"x\tA:0;\n", format},
         {"7\tA-B:0;\n", "Error: illegal character in variable\n"},
-        {"7\tA:0;", "Error: illegal character in variable\n"},    // no line feed
+        {"7\tA:0;", "Error: illegal character in variable\n"},  // no line feed
         {"7\tA:y;\n", "Illegal character in expression\n"},
         {"7\tA:1 + 2;\n", "Illegal character in expression\n"},
         {"7\t" + std::string(16, 'N') + ":0;\n", format},

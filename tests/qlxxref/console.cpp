@@ -29,8 +29,13 @@ protected:
 };
 
 TEST_F(Console, CursorPlacementAndItsLimits) {
-    struct Case { int row, col; std::string bytes; } cases[] = {
-        {3, 28, "\x1b[3;28H"}, {0, 0, "\x1b[0;0H"}, {24, 79, "\x1b[24;79H"},
+    struct Case {
+        int row, col;
+        std::string bytes;
+    } cases[] = {
+        {3, 28, "\x1b[3;28H"},
+        {0, 0, "\x1b[0;0H"},
+        {24, 79, "\x1b[24;79H"},
         {25, 0, "\n CURSET:  Invalid row or column setting.\n"},
         {0, 80, "\n CURSET:  Invalid row or column setting.\n"},
         {-1, 5, "\n CURSET:  Invalid row or column setting.\n"},
@@ -49,8 +54,9 @@ TEST_F(Console, PrintAtWritesItsTextEvenOffScreen) {
     qlx::clear_screen();
     qlx::print_at(1, 1, "Starting table build phase\n");
     qlx::print_at(30, 1, "x");
-    EXPECT_EQ(written(), "\x1b[2J\x1b[1;1HStarting table build phase\n"
-                         "\n CURSET:  Invalid row or column setting.\nx");
+    EXPECT_EQ(written(),
+              "\x1b[2J\x1b[1;1HStarting table build phase\n"
+              "\n CURSET:  Invalid row or column setting.\nx");
 }
 
 }  // namespace

@@ -41,10 +41,14 @@ protected:
 };
 
 TEST_F(Dialog, LeadingNumber) {
-    struct Case { const char* text; bool found; int value; } cases[] = {
-        {"2", true, 2}, {"2 and more", true, 2}, {"  7", true, 7}, {"-1", true, -1},
-        {"+3", true, 3}, {"", false, 0}, {"x2", false, 0}, {"-", false, 0},
-        {"99999999999999999999", true, 1000000},
+    struct Case {
+        const char* text;
+        bool found;
+        int value;
+    } cases[] = {
+        {"2", true, 2},   {"2 and more", true, 2}, {"  7", true, 7},
+        {"-1", true, -1}, {"+3", true, 3},         {"", false, 0},
+        {"x2", false, 0}, {"-", false, 0},         {"99999999999999999999", true, 1000000},
     };
     for (const auto& c : cases) {
         int v = 0;
@@ -56,7 +60,13 @@ TEST_F(Dialog, LeadingNumber) {
 }
 
 TEST_F(Dialog, ScopesGiveTheirPatternAndFileNames) {
-    struct Case { std::string in; int sel; const char* pattern; const char* log; const char* out; } cases[] = {
+    struct Case {
+        std::string in;
+        int sel;
+        const char* pattern;
+        const char* log;
+        const char* out;
+    } cases[] = {
         {"1\n1\n5\n3\n", 1, "10503???.DBF", "10503xrf.log", "10503xrf.out"},
         {"2\n1\n5\n", 2, "105?????.DBF", "105xrf.log", "105xrf.out"},
         {"3\n7\n", 3, "7???????.DBF", "7xrf.log", "7xrf.out"},
@@ -81,8 +91,9 @@ TEST_F(Dialog, ScreenOfAPcuScope) {
     input("5\n2\n1\n5\n");
     qlx::ScopeChoice choice;
     ASSERT_TRUE(qlx::ask_scope(choice));
-    std::string menu = "\x1b[2J\x1b[3;28H1. WITHIN 1 MODULE ONLY\n\x1b[4;28H2. WITHIN 1 PCU ONLY\n"
-                       "\x1b[5;28H3. WITHIN 1 LOOP ONLY\n\x1b[7;31HEnter your selection: \n";
+    std::string menu =
+        "\x1b[2J\x1b[3;28H1. WITHIN 1 MODULE ONLY\n\x1b[4;28H2. WITHIN 1 PCU ONLY\n"
+        "\x1b[5;28H3. WITHIN 1 LOOP ONLY\n\x1b[7;31HEnter your selection: \n";
     EXPECT_EQ(screen(), menu + menu + "\x1b[2J\x1b[3;28HLOOP ADDRESS: \n\x1b[4;28HPCU ADDRESS: \n");
 }
 
@@ -96,7 +107,10 @@ TEST_F(Dialog, EndOfInput) {
     bool yes = true;
     EXPECT_FALSE(qlx::ask_listing(yes));
     EXPECT_FALSE(yes);
-    struct Case { const char* text; bool yes; } cases[] = {
+    struct Case {
+        const char* text;
+        bool yes;
+    } cases[] = {
         {"Y\n", true}, {"yes\n", true}, {"n\n", false}, {"\n", false}, {" y\n", false}, {"y", true},
     };
     for (const auto& c : cases) {

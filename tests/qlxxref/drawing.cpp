@@ -72,7 +72,7 @@ TEST(Drawing, StripAndWriteBackByteForByte) {
     fixture::Workspace ws;
     Drawing d = mixed_drawing();
     Words old_words = d.words();
-    old_words.resize(800, 0x5a5a);   // the old file runs on past the records and past the first block
+    old_words.resize(800, 0x5a5a);  // the old file runs on past the records and past the first block
     std::string old_bytes = fixture::to_bytes(old_words);
     ws.write("10501A1A.DBF", old_bytes);
     ::chmod(ws.path("10501A1A.DBF").c_str(), 0640);
@@ -81,8 +81,8 @@ TEST(Drawing, StripAndWriteBackByteForByte) {
     stripped.records = {d.records[0], d.records[1], d.records[3], d.records[5], d.records[6]};
     Words new_words = stripped.words();
     Words image = old_words;
-    for (size_t k = 0; k < new_words.size(); ++k) image[k] = new_words[k];   // words 0 to record end - 2
-    image.resize(256);   // one block: the new record end lies below word 256
+    for (size_t k = 0; k < new_words.size(); ++k) image[k] = new_words[k];  // words 0 to record end - 2
+    image.resize(256);  // one block: the new record end lies below word 256
     std::string expected = fixture::to_bytes(image) + old_bytes.substr(512);
 
     std::FILE* f = open_dbf("10501A1A.DBF", "r+b");
@@ -142,7 +142,7 @@ TEST(Drawing, DamagedDrawingsAreReportedAndNeverShowAnEarlierImage) {
     zero_len.add(Words{9, 0, 0, 0});
     Drawing past_end = one_block;
     past_end.add(fixture::raw_record(9, 4));
-    past_end.word5 = past_end.record_area() - 1;   // the last record takes the first free word
+    past_end.word5 = past_end.record_area() - 1;  // the last record takes the first free word
     Drawing huge = one_block;
     huge.word5 = 10001;
     Drawing empty_area = one_block;
@@ -192,7 +192,7 @@ TEST(Drawing, EveryReadStartsFromAZeroImage) {
     Drawing small;
     small.add(fixture::class8_block("INBLK", 1, 1, "B"));
     std::string small_bytes = small.bytes();
-    small_bytes.resize(512, '\0');   // a whole block, as a write-back leaves it
+    small_bytes.resize(512, '\0');  // a whole block, as a write-back leaves it
     ws.write("SMALL.DBF", small_bytes);
 
     std::FILE* f = open_dbf("BIG.DBF");
@@ -265,7 +265,7 @@ TEST(Drawing, FailedWriteBackIsFatalAndLeavesTheDrawingWhole) {
     fixture::Workspace ws;
     Drawing d = mixed_drawing();
     Words w = d.words();
-    w.resize(700, 3);   // old bytes behind the written block must be copied
+    w.resize(700, 3);  // old bytes behind the written block must be copied
     std::string bytes = fixture::to_bytes(w);
     ws.write("10501A1A.DBF", bytes);
     std::FILE* f = open_dbf("10501A1A.DBF");
@@ -286,8 +286,7 @@ TEST(Drawing, FailedWriteBackIsFatalAndLeavesTheDrawingWhole) {
     EXPECT_EQ(ws.log(), "Error writing 10501A1A.DBF ... Exiting\n\r");
     EXPECT_EQ(ws.read("10501A1A.DBF"), bytes);
     std::vector<std::string> left;
-    for (const auto& e : std::filesystem::directory_iterator(ws.path("")))
-        left.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(ws.path(""))) left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"10501A1A.DBF", "TEST.LOG", "c"}));
 }
@@ -355,13 +354,16 @@ TEST(Drawing, SheetFrameIsTheFirstFrameLargerInBothDimensions) {
         {"no records", {}, {32767, 32767, -32767, -32767, 1}},
         {"no frame record", {fixture::text_record(0)}, {32767, 32767, -32767, -32767, 1}},
         {"larger in one dimension only does not replace",
-         {frame_record(9, 0, 0, 4000, 2000), frame_record(11, 0, 0, 3000, 3000)}, {0, 0, 4000, 2000, 0}},
+         {frame_record(9, 0, 0, 4000, 2000), frame_record(11, 0, 0, 3000, 3000)},
+         {0, 0, 4000, 2000, 0}},
         {"larger in both replaces",
-         {frame_record(12, 10, 10, 20, 20), frame_record(3, 4000, 2000, 0, 0)}, {0, 0, 4000, 2000, 0}},
+         {frame_record(12, 10, 10, 20, 20), frame_record(3, 4000, 2000, 0, 0)},
+         {0, 0, 4000, 2000, 0}},
         {"3500 x 2300 loses 60 a side", {frame_record(3, 3500, 0, 0, 2300)}, {60, 60, 3440, 2240, 0}},
         {"2300 x 3500 too", {frame_record(3, 100, 100, 2400, 3600)}, {160, 160, 2340, 3540, 0}},
         {"3400 x 2300 is kept", {frame_record(3, 0, 0, 3400, 2300)}, {0, 0, 3400, 2300, 0}},
-        {"other types are no frames", {fixture::raw_record(4, 7, {0, 0, 0, 3500, 2300})},
+        {"other types are no frames",
+         {fixture::raw_record(4, 7, {0, 0, 0, 3500, 2300})},
          {32767, 32767, -32767, -32767, 1}},
     };
     for (const Case& c : cases) {
@@ -428,7 +430,7 @@ TEST(Drawing, ZonesAndTheNearerEdge) {
     EXPECT_EQ(col, 0);
     EXPECT_EQ(row, 0);
     EXPECT_EQ(qlx::nearer_left_edge(1699), 1);
-    EXPECT_EQ(qlx::nearer_left_edge(1700), 0);   // midway is not nearer
+    EXPECT_EQ(qlx::nearer_left_edge(1700), 0);  // midway is not nearer
     EXPECT_EQ(qlx::nearer_left_edge(1701), 0);
 
     // Without a frame the distances come from the start bounds, without

@@ -90,15 +90,23 @@ Words text_record(int16_t word7, int length) {
 }
 
 Words xref_text_record(int x1, int y1, int length, int16_t block_word13, std::string_view text) {
-    Words w{5, 14, 8, static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x1 + length),
-            static_cast<int16_t>(y1), static_cast<int16_t>(0x8014), block_word13};
+    Words w{5,
+            14,
+            8,
+            static_cast<int16_t>(x1),
+            static_cast<int16_t>(y1),
+            static_cast<int16_t>(x1 + length),
+            static_cast<int16_t>(y1),
+            static_cast<int16_t>(0x8014),
+            block_word13};
     put_text(w, 9, text, 10);
     return w;
 }
 
 Words frame_record(int type, int x1, int y1, int x2, int y2) {
-    return Words{static_cast<int16_t>(type), 7, 0, static_cast<int16_t>(x1), static_cast<int16_t>(y1),
-                 static_cast<int16_t>(x2), static_cast<int16_t>(y2)};
+    return Words{
+        static_cast<int16_t>(type), 7, 0, static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
+        static_cast<int16_t>(y2)};
 }
 
 Words raw_record(int type, int length, const Words& rest) {
@@ -225,7 +233,7 @@ Words class7_body(int outputs, int inputs, int px, int py, int xx, int xy) {
         w.push_back(static_cast<int16_t>(py));
         w.push_back(static_cast<int16_t>(xx + 10 * (r - 1)));
         w.push_back(static_cast<int16_t>(xy));
-        w.resize(w.size() + 6, 0);   // the rest of the 10-word step
+        w.resize(w.size() + 6, 0);  // the rest of the 10-word step
     }
     return w;
 }

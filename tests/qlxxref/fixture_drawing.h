@@ -35,8 +35,7 @@ Words block_record(int cls, std::string_view shape, int x, int y, int length, in
 
 // A class-7 block with one reference per description: length 16 + 20n, the
 // description of reference r at words 21 + 20(r - 1) on, slots blank.
-Words class7_block(std::string_view shape, int x, int y, const std::vector<std::string>& descriptions,
-                   int tag = 0);
+Words class7_block(std::string_view shape, int x, int y, const std::vector<std::string>& descriptions, int tag = 0);
 // A class-8 block (35 words): description at words 15 to 29, slot at 30 to 34.
 Words class8_block(std::string_view shape, int x, int y, std::string_view description, int tag = 0);
 
@@ -54,10 +53,10 @@ Words frame_record(int type, int x1, int y1, int x2, int y2);
 Words raw_record(int type, int length, const Words& rest = {});
 
 struct Drawing {
-    Words header = Words(128, 0);   // word 5 is set from the records unless word5 is given
+    Words header = Words(128, 0);  // word 5 is set from the records unless word5 is given
     std::vector<Words> records;
-    int word5 = -1;                 // >= 0: stored as word 5 as it is
-    Words tail;                     // words after the records (the first free word on)
+    int word5 = -1;  // >= 0: stored as word 5 as it is
+    Words tail;      // words after the records (the first free word on)
 
     Drawing& add(const Words& record) {
         records.push_back(record);
@@ -75,7 +74,7 @@ struct Shape {
     std::string name;
     Words body;
     int origin_x = 0, origin_y = 0;
-    int length_word = -1;   // >= 0: header word 2 as given (damaged shapes)
+    int length_word = -1;  // >= 0: header word 2 as given (damaged shapes)
 };
 
 // A shape library: bytes 0 to 511 zero; directory blocks from byte 512, one
@@ -103,9 +102,9 @@ public:
 private:
     struct Entry {
         bool free = false;
-        int shape = -1;             // index into shapes_
+        int shape = -1;  // index into shapes_
         std::string name;
-        int sector = 0, word = 0;   // dangling entries
+        int sector = 0, word = 0;  // dangling entries
     };
     struct Block {
         int sectors = 1;

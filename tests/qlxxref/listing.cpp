@@ -73,8 +73,10 @@ TEST_F(Listing, WholeFileLayout) {
     file_ref('O', "FLOW", a, 8, "K401-01.01");
     file_ref('O', "  PRESS", a, 8, "K401-02.02");
     file_ref('O', "NO INPUT", a, 8, "K401-03.03");
-    for (int k = 1; k <= 5; ++k) file_ref('I', "FLOW", "P05\\10501B" + std::to_string(k) + "A.DBF", 8, "K4B" + std::to_string(k));
-    for (int k = 1; k <= 4; ++k) file_ref('I', "PRESS", "P05\\10501B" + std::to_string(k) + "A.DBF", 8, "K4P" + std::to_string(k));
+    for (int k = 1; k <= 5; ++k)
+        file_ref('I', "FLOW", "P05\\10501B" + std::to_string(k) + "A.DBF", 8, "K4B" + std::to_string(k));
+    for (int k = 1; k <= 4; ++k)
+        file_ref('I', "PRESS", "P05\\10501B" + std::to_string(k) + "A.DBF", 8, "K4P" + std::to_string(k));
 
     std::string screen = screen_of([] { print_cross_reference("10501xrf.out"); });
     std::string expect = outputs_heading(a) +
@@ -99,7 +101,8 @@ TEST_F(Listing, WholeFileLayout) {
     EXPECT_EQ(first + rest, expect);
 
     std::string printed;
-    for (int k = 5; k >= 1; --k) printed += "Printing Cross-reference for file P05\\10501B" + std::to_string(k) + "A.DBF\n";
+    for (int k = 5; k >= 1; --k)
+        printed += "Printing Cross-reference for file P05\\10501B" + std::to_string(k) + "A.DBF\n";
     printed += "Printing Cross-reference for file " + a + "\n";
     EXPECT_EQ(screen, printed);
     close_log();
@@ -142,18 +145,17 @@ TEST_F(Listing, PartnersFollowThePairingRules) {
     screen_of([] { print_cross_reference("10501xrf.out"); });
     std::string text = listing();
 
-    EXPECT_EQ(table(text, a, "Outputs"),
-              outputs_heading(a) + head("OUT7", "A-OUT7") + "\n\r" +
-                  head("OUT8", "A-OUT8") + partner("D-7", "10503A1A") + partner("B-8", "10501B1A") + "\n\r\n\r" +
-                  head("OUT8B", "A-OUT8B") + "\n\r");
+    EXPECT_EQ(table(text, a, "Outputs"), outputs_heading(a) + head("OUT7", "A-OUT7") + "\n\r" + head("OUT8", "A-OUT8") +
+                                             partner("D-7", "10503A1A") + partner("B-8", "10501B1A") + "\n\r\n\r" +
+                                             head("OUT8B", "A-OUT8B") + "\n\r");
     // Sources: class 8 outputs only; a class-7 input takes one of another
     // module unless that module has a class-7 input of the description.
-    EXPECT_EQ(table(text, "10503A1A.DBF", "Inputs"),
-              inputs_heading("10503A1A.DBF") + head("OUT8", "D-7") + partner("A-OUT8", "10501A1A") + "\n\r\n\r" +
-                  head("OUT8B", "D-7B") + "\n\r");
-    EXPECT_EQ(table(text, "10501B1A.DBF", "Inputs"),
-              inputs_heading("10501B1A.DBF") + head("OUT7", "B-7") + "\n\r" + head("OUT8", "B-8") +
-                  partner("A-OUT8", "10501A1A") + "\n\r\n\r");
+    EXPECT_EQ(table(text, "10503A1A.DBF", "Inputs"), inputs_heading("10503A1A.DBF") + head("OUT8", "D-7") +
+                                                         partner("A-OUT8", "10501A1A") + "\n\r\n\r" +
+                                                         head("OUT8B", "D-7B") + "\n\r");
+    EXPECT_EQ(table(text, "10501B1A.DBF", "Inputs"), inputs_heading("10501B1A.DBF") + head("OUT7", "B-7") + "\n\r" +
+                                                         head("OUT8", "B-8") + partner("A-OUT8", "10501A1A") +
+                                                         "\n\r\n\r");
     EXPECT_EQ(table(text, "10502A1A.DBF", "Inputs"), inputs_heading("10502A1A.DBF") + head("OUT8", "C-8") + "\n\r");
     EXPECT_EQ(table(text, "10501C1A.DBF", "Inputs"), inputs_heading("10501C1A.DBF") + head("OUT8B", "E-7") + "\n\r");
 }

@@ -9,8 +9,8 @@
 // block, its xref place at (-40, -10); INBLK's point 50 right of it; C7IN's
 // reference r at (100 + 10(r - 1), -20).
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -86,19 +86,19 @@ protected:
 // input, the listing; and a second run gives the same bytes.
 TEST_F(Qlxxref, ModuleScopeFlatPassOneWithListing) {
     const std::string P = "c/PROJ/";
-    Words o1 = fixture::class8_block("OUTBLK", 1000, 2000, "FLOW 1", 11);   // K4A1-02.08
-    Words o2 = fixture::class8_block("OUTBLK", 1000, 1500, "FLOW 2", 12);   // K4A1-07.08
-    Words lost = fixture::class8_block("INBLK", 1500, 1000, "NO SOURCE");   // K4A1-12.14
+    Words o1 = fixture::class8_block("OUTBLK", 1000, 2000, "FLOW 1", 11);  // K4A1-02.08
+    Words o2 = fixture::class8_block("OUTBLK", 1000, 1500, "FLOW 2", 12);  // K4A1-07.08
+    Words lost = fixture::class8_block("INBLK", 1500, 1000, "NO SOURCE");  // K4A1-12.14
     Drawing a1;
     a1.add(sheet_frame()).add(o1).add(o2).add(lost);
     std::vector<Words> in1 = {
-        fixture::class8_block("INBLK", 1500, 1500, "FLOW 1"),   // K4B2-07.14
-        fixture::class8_block("INBLK", 2000, 1500, "FLOW 1"),   // K4B2-07.19
-        fixture::class8_block("INBLK", 2500, 1500, "FLOW 1"),   // K4B2-07.24
-        fixture::class8_block("INBLK", 1500, 1000, "FLOW 1"),   // K4B2-12.14
-        fixture::class8_block("INBLK", 2000, 1000, "FLOW 1"),   // K4B2-12.19
+        fixture::class8_block("INBLK", 1500, 1500, "FLOW 1"),  // K4B2-07.14
+        fixture::class8_block("INBLK", 2000, 1500, "FLOW 1"),  // K4B2-07.19
+        fixture::class8_block("INBLK", 2500, 1500, "FLOW 1"),  // K4B2-07.24
+        fixture::class8_block("INBLK", 1500, 1000, "FLOW 1"),  // K4B2-12.14
+        fixture::class8_block("INBLK", 2000, 1000, "FLOW 1"),  // K4B2-12.19
     };
-    Words in2 = fixture::class8_block("INBLK", 1500, 500, "  FLOW  2");     // K4B2-17.14
+    Words in2 = fixture::class8_block("INBLK", 1500, 500, "  FLOW  2");  // K4B2-17.14
     Words dup = fixture::class8_block("OUTBLK", 2500, 500, "FLOW 2");
     Drawing b2;
     b2.add(sheet_frame());
@@ -136,9 +136,9 @@ TEST_F(Qlxxref, ModuleScopeFlatPassOneWithListing) {
 
     const std::string log =
         L("Working on 10501A1A.DBF") + L("Working on 10501B2A.DBF") +
-        L("Duplicate output description FLOW 2 in file 10501B2A.DBF ... skipping") +
-        L("Performing resolve pass # 1") + L("Resolving drawing 10501B2A.DBF") + L("Resolving drawing 10501A1A.DBF") +
-        L("Performing resolve pass # 2") + L("Resolving drawing 10501B2A.DBF") + L("Resolving drawing 10501A1A.DBF") +
+        L("Duplicate output description FLOW 2 in file 10501B2A.DBF ... skipping") + L("Performing resolve pass # 1") +
+        L("Resolving drawing 10501B2A.DBF") + L("Resolving drawing 10501A1A.DBF") + L("Performing resolve pass # 2") +
+        L("Resolving drawing 10501B2A.DBF") + L("Resolving drawing 10501A1A.DBF") +
         L("Unresolved Input                      NO SOURCE K4A1-12.14 In File 10501A1A.DBF") +
         L("Printing Cross-reference for file 10501B2A.DBF") + L("Printing Cross-reference for file 10501A1A.DBF");
 
@@ -156,8 +156,8 @@ TEST_F(Qlxxref, ModuleScopeFlatPassOneWithListing) {
     listing += row("FLOW  2", "K4B2-17.14") + "K4A1-07.08 10501A1A  \n\r\n\r";
     listing += "\n\r10501A1A.DBF Outputs\n\r" + rule + col_head;
     listing += row("FLOW 1", "K4A1-02.08") +
-               "K4B2-12.19 10501B2A  K4B2-12.14 10501B2A  K4B2-07.24 10501B2A  K4B2-07.19 10501B2A  \n\r" +
-               blanks48 + "K4B2-07.14 10501B2A  \n\r\n\r";
+               "K4B2-12.19 10501B2A  K4B2-12.14 10501B2A  K4B2-07.24 10501B2A  K4B2-07.19 10501B2A  \n\r" + blanks48 +
+               "K4B2-07.14 10501B2A  \n\r\n\r";
     listing += row("FLOW 2", "K4A1-07.08") + "K4B2-17.14 10501B2A  \n\r\n\r";
     listing += "\n\r10501A1A.DBF Inputs\n\r" + rule;
 
@@ -184,14 +184,14 @@ TEST_F(Qlxxref, ModuleScopeFlatPassOneWithListing) {
 // class-7 input of the description; a module without a module header file
 // gets "??".
 TEST_F(Qlxxref, PcuScopeSemiDeepPassTwoVerboseKeepsWorkFiles) {
-    Words level = fixture::class8_block("OUTBLK", 1000, 2000, "LEVEL", 21);   // M1A1-02.08
-    Words temp = fixture::class8_block("OUTBLK", 1000, 1500, "TEMP", 22);     // M1A1-07.08
+    Words level = fixture::class8_block("OUTBLK", 1000, 2000, "LEVEL", 21);  // M1A1-02.08
+    Words temp = fixture::class8_block("OUTBLK", 1000, 1500, "TEMP", 22);    // M1A1-07.08
     Drawing out;
     out.add(sheet_frame()).add(level).add(temp);
     Words own = fixture::class7_block("C7IN", 1500, 1000, {"TEMP", "", ""});  // M1B1-12.15
     Drawing own_module;
     own_module.add(sheet_frame()).add(own);
-    Words reader = fixture::class7_block("C7IN", 1500, 1500, {"LEVEL", "TEMP", "PRESSURE"});   // ??A1-07.15
+    Words reader = fixture::class7_block("C7IN", 1500, 1500, {"LEVEL", "TEMP", "PRESSURE"});  // ??A1-07.15
     Drawing other;
     other.add(sheet_frame()).add(reader);
     put("c/PROJ/P05/10501A1A.DBF", out.bytes());
@@ -214,14 +214,13 @@ TEST_F(Qlxxref, PcuScopeSemiDeepPassTwoVerboseKeepsWorkFiles) {
     EXPECT_EQ(file("c/PROJ/P05/10501B1A.DBF"), rewritten(own_module, own_module.bytes().size()));
     EXPECT_EQ(file("c/PROJ/P05/10502A1A.DBF"), rewritten(otherx, other.bytes().size()));
 
-    const std::string passes =
-        L("Resolving drawing P05\\10502A1A.DBF") + L("Resolving drawing P05\\10501B1A.DBF") +
-        L("Resolving drawing P05\\10501A1A.DBF");
+    const std::string passes = L("Resolving drawing P05\\10502A1A.DBF") + L("Resolving drawing P05\\10501B1A.DBF") +
+                               L("Resolving drawing P05\\10501A1A.DBF");
     EXPECT_EQ(file("c/PROJ/105XRF.LOG"),
               L("Working on P05\\10501A1A.DBF") + L("Working on P05\\10501B1A.DBF") +
-                  L("Blank description in file P05\\10501B1A.DBF ") + L("Blank description in file P05\\10501B1A.DBF ") +
-                  L("Working on P05\\10502A1A.DBF") + L("Performing resolve pass # 1") + passes +
-                  L("Performing resolve pass # 2") + passes +
+                  L("Blank description in file P05\\10501B1A.DBF ") +
+                  L("Blank description in file P05\\10501B1A.DBF ") + L("Working on P05\\10502A1A.DBF") +
+                  L("Performing resolve pass # 1") + passes + L("Performing resolve pass # 2") + passes +
                   L("Unresolved Input                           TEMP ??A1-07.15 In File P05\\10502A1A.DBF") +
                   L("Unresolved Input                           TEMP M1B1-12.15 In File P05\\10501B1A.DBF") +
                   L("Unresolved Input                       PRESSURE ??A1-07.15 In File P05\\10502A1A.DBF") +
@@ -259,13 +258,13 @@ TEST_F(Qlxxref, LoopScopeDeepThroughHint) {
     put("c/PROJ/INPTINDX.DAT", "not a work file");
 
     Words x1 = fixture::class8_block("OUTBLK", 1000, 2000, "X1", 31);          // A1A1-02.08
-    Words reader = fixture::class7_block("C7IN", 1500, 1500, {"X2", "", ""});   // A1A1-07.15
+    Words reader = fixture::class7_block("C7IN", 1500, 1500, {"X2", "", ""});  // A1A1-07.15
     Drawing a;
     a.add(sheet_frame()).add(x1).add(reader);
-    Words in_x1 = fixture::class8_block("INBLK", 1500, 1500, "X1");            // A1B1-07.14
+    Words in_x1 = fixture::class8_block("INBLK", 1500, 1500, "X1");  // A1B1-07.14
     Drawing b;
     b.add(sheet_frame()).add(in_x1);
-    Words x2 = fixture::class8_block("OUTBLK", 1000, 2000, "X2", 32);          // ??A1-02.08
+    Words x2 = fixture::class8_block("OUTBLK", 1000, 2000, "X2", 32);  // ??A1-02.08
     Drawing c;
     c.add(sheet_frame()).add(x2);
     put("c/PROJ/L1/P01/10101A1A.DBF", a.bytes());
@@ -296,7 +295,8 @@ TEST_F(Qlxxref, LoopScopeDeepThroughHint) {
               L("Working on L1\\P01\\10101A1A.DBF") + L("Blank description in file L1\\P01\\10101A1A.DBF ") +
                   L("Blank description in file L1\\P01\\10101A1A.DBF ") + L("Working on L1\\P01\\10101B1A.DBF") +
                   L("Working on L1\\P02\\10201A1A.DBF") + L("Performing resolve pass # 1") + passes +
-                  L("Performing resolve pass # 2") + passes + L("Printing Cross-reference for file L1\\P02\\10201A1A.DBF") +
+                  L("Performing resolve pass # 2") + passes +
+                  L("Printing Cross-reference for file L1\\P02\\10201A1A.DBF") +
                   L("Printing Cross-reference for file L1\\P01\\10101B1A.DBF") +
                   L("Printing Cross-reference for file L1\\P01\\10101A1A.DBF"));
     EXPECT_TRUE(exists("c/PROJ/1XRF.OUT"));
@@ -347,8 +347,8 @@ TEST_F(Qlxxref, DamagedInputsAreReportedAndLeftWhole) {
 // ends and the run resolves as with a sound library.
 TEST_F(Qlxxref, LoopingShapeDirectoryIsReadOnce) {
     put("c/QPT/SHAPE.LBR", fixture::looping_library_bytes());
-    Words out = fixture::class8_block("OUTBLK", 1000, 2000, "R");   // ??A1-02.08
-    Words in = fixture::class8_block("INBLK", 1500, 1500, "R");     // ??B1-07.14
+    Words out = fixture::class8_block("OUTBLK", 1000, 2000, "R");  // ??A1-02.08
+    Words in = fixture::class8_block("INBLK", 1500, 1500, "R");    // ??B1-07.14
     Drawing a, b;
     a.add(sheet_frame()).add(out);
     b.add(sheet_frame()).add(in);
@@ -399,7 +399,9 @@ TEST_F(Qlxxref, RecordAreaOverflowEndsTheRun) {
 
 TEST_F(Qlxxref, DialogueEndsAndALogThatCannotBeMade) {
     testutil::make_dirs(tmp / "c/PROJ/10501XRF.LOG");
-    struct Case { std::string input, message; } cases[] = {
+    struct Case {
+        std::string input, message;
+    } cases[] = {
         {"", "Unexpected end of input\n"},
         {"1\n1\n", "Unexpected end of input\n"},
         {"1\n1\n5\n1\n", "Unable to open 10501xrf.log\n"},
@@ -429,7 +431,11 @@ TEST_F(Qlxxref, OutputsInPlantedPlacesAreRefused) {
     put("c/PROJ/10501A1A.DBF", drawing.bytes());
     put("victim", "keep me");
     enum Kind { LINK, FIFO, DIR };
-    struct Case { const char* name; Kind kind; const char* message; } cases[] = {
+    struct Case {
+        const char* name;
+        Kind kind;
+        const char* message;
+    } cases[] = {
         {"10501XRF.LOG", LINK, "Unable to open 10501xrf.log\n"},
         {"10501XRF.LOG", FIFO, "Unable to open 10501xrf.log\n"},
         {"10501XRF.OUT", LINK, "Unable to open 10501xrf.out\n"},
@@ -485,8 +491,7 @@ TEST_F(Qlxxref, UnreadableDirectoryIsReportedAndSkipped) {
     fs::permissions(tmp / "c/PROJ/L1/P06", fs::perms::all);
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("Cannot read directory L1\\P06 ... skipping\n"), std::string::npos) << r.out;
-    EXPECT_NE(file("c/PROJ/1XRF.LOG").find("Cannot read directory L1\\P06 ... skipping\n\r"),
-              std::string::npos);
+    EXPECT_NE(file("c/PROJ/1XRF.LOG").find("Cannot read directory L1\\P06 ... skipping\n\r"), std::string::npos);
     EXPECT_EQ(file("c/PROJ/L1/P06/10601A1A.DBF"), b.bytes());
 }
 

@@ -47,8 +47,8 @@ TEST_F(Report, LinesOrderAndKinds) {
     file_ref('O', "PUMP RUN", "10501A1A.DBF", 7, "K401-09.09");
 
     flush_work_files();
-    std::string before = read_file(tmp / "OUPTFILE.DAT") + read_file(tmp / "INPTFILE.DAT") +
-                         read_file(tmp / "FILEINFO.DAT");
+    std::string before =
+        read_file(tmp / "OUPTFILE.DAT") + read_file(tmp / "INPTFILE.DAT") + read_file(tmp / "FILEINFO.DAT");
     std::string screen = screen_of([] { report_unresolved(true); });
     std::string expect = line("Unresolved Input", "BA", "K401-03.02", "10501A3A.DBF") +
                          line("Unresolved Input", "AB", "K401-03.01", "10501A3A.DBF") +

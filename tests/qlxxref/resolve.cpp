@@ -37,15 +37,14 @@ TEST_F(Resolve, DrawingHostPathsAreTheDosLayersOnes) {
     ws.write("L1/p05/10505a2a.dbf", "x");
     ws.write("l1/P05/10505A3A.DBF", "x");
     ws.write("10501A1A.DBF", "x");
-    const char* paths[] = {"L1\\P05\\10505A1A.DBF", "L1\\P05\\10505A2A.DBF", "l1\\p05\\10505A3A.DBF",
-                           "L1\\P05\\10505A3A.DBF", "10501A1A.DBF",          "L1\\P05\\MISSING.DBF",
-                           "L2\\P05\\10505A1A.DBF", "L1/P05/10505A1A.DBF",    "C:L1\\P05\\10505A2A.DBF",
+    const char* paths[] = {"L1\\P05\\10505A1A.DBF",         "L1\\P05\\10505A2A.DBF", "l1\\p05\\10505A3A.DBF",
+                           "L1\\P05\\10505A3A.DBF",         "10501A1A.DBF",          "L1\\P05\\MISSING.DBF",
+                           "L2\\P05\\10505A1A.DBF",         "L1/P05/10505A1A.DBF",   "C:L1\\P05\\10505A2A.DBF",
                            "L1\\P05\\..\\P05\\10505A1A.DBF"};
     for (int round = 0; round < 2; ++round) {
         for (const char* path : paths) EXPECT_EQ(qlx::drawing_host_path(path), dos::host_path(path)) << path;
         if (round == 0) {
-            ASSERT_EQ(std::rename(ws.path("L1/p05/10505A1A.DBF").c_str(), ws.path("L1/p05/10505a1A.dbf").c_str()),
-                      0);
+            ASSERT_EQ(std::rename(ws.path("L1/p05/10505A1A.DBF").c_str(), ws.path("L1/p05/10505a1A.dbf").c_str()), 0);
         }
     }
     EXPECT_NE(qlx::drawing_host_path("L1\\P05\\10505A1A.DBF").find("/L1/p05/10505a1A.dbf"), std::string::npos);
@@ -161,18 +160,18 @@ TEST_F(Resolve, DrawingWithoutFrameKeepsTenCharacterReferenceTexts) {
 // place. A class-7 output is never paired, whatever inputs share its
 // descriptions.
 TEST_F(Resolve, PartnersOfBothPassesAndAClass7Output) {
-    Words out = fixture::class8_block("OUTBLK", 3000, 2000, "F", 9);   // point (2950, 2000): ??A1-02.28
+    Words out = fixture::class8_block("OUTBLK", 3000, 2000, "F", 9);  // point (2950, 2000): ??A1-02.28
     Words c7out = fixture::class7_block("C7OUT", 1000, 1000, {"F2", "F3"});
     Drawing a;
     a.add(sheet_frame()).add(out).add(c7out);
-    Words own = fixture::class8_block("INBLK", 1500, 1500, "F");       // ??B1-07.14
+    Words own = fixture::class8_block("INBLK", 1500, 1500, "F");  // ??B1-07.14
     Words f2 = fixture::class8_block("INBLK", 1500, 1000, "F2");
     Drawing b;
     b.add(sheet_frame()).add(own).add(f2);
-    Words far1 = fixture::class7_block("C7IN", 1500, 1500, {"F", "F3", "H"});   // ??A1-07.15
+    Words far1 = fixture::class7_block("C7IN", 1500, 1500, {"F", "F3", "H"});  // ??A1-07.15
     Drawing c;
     c.add(sheet_frame()).add(far1);
-    Words far2 = fixture::class7_block("C7IN", 2000, 1000, {"F", "G", "H"});    // ??A1-12.20
+    Words far2 = fixture::class7_block("C7IN", 2000, 1000, {"F", "G", "H"});  // ??A1-12.20
     Drawing d;
     d.add(sheet_frame()).add(far2);
     ws.write("10501A1A.DBF", a.bytes());
@@ -213,11 +212,11 @@ TEST_F(Resolve, PartnersOfBothPassesAndAClass7Output) {
     qlx::EntryRecord o = first(db.output, "F");
     EXPECT_EQ(o.resolved, 2);
     EXPECT_EQ(o.placed, 3);
-    qlx::EntryRecord i = first(db.input, "F");   // 10503's, paired in pass 2
+    qlx::EntryRecord i = first(db.input, "F");  // 10503's, paired in pass 2
     EXPECT_EQ(i.resolved, 2);
-    i = qlx::read_entry_at(db.input.data, i.next_in_desc);   // 10502's
+    i = qlx::read_entry_at(db.input.data, i.next_in_desc);  // 10502's
     EXPECT_EQ(i.resolved, 2);
-    i = qlx::read_entry_at(db.input.data, i.next_in_desc);   // 10501B1A's, pass 1
+    i = qlx::read_entry_at(db.input.data, i.next_in_desc);  // 10501B1A's, pass 1
     EXPECT_EQ(i.resolved, 1);
     for (const char* desc : {"F2", "F3"}) {
         EXPECT_EQ(first(db.output, desc).resolved, 0) << desc;

@@ -67,7 +67,10 @@ TEST_F(Scan, EachStructureAndScope) {
     const std::vector<std::string> drawings = {"10501A1A.DBF", "10501A1C.DBF", "10501A1B.DBF", "10501A2A.DBF",
                                                "10502B1A.DBF", "10502b2a.dbf", "10701A1A.DBF", "20501A1A.DBF"};
     // Found in name order: of stem 10501A1 the C revision stays.
-    struct Case { const char* scope; std::vector<std::string> names; } cases[] = {
+    struct Case {
+        const char* scope;
+        std::vector<std::string> names;
+    } cases[] = {
         {MODULE_SCOPE, {"10501A1C.DBF", "10501A2A.DBF"}},
         {PCU_SCOPE, {"10501A1C.DBF", "10501A2A.DBF", "10502B1A.DBF", "10502B2A.DBF"}},
         {LOOP_SCOPE, {"10501A1C.DBF", "10501A2A.DBF", "10502B1A.DBF", "10502B2A.DBF", "10701A1A.DBF"}},
@@ -80,7 +83,7 @@ TEST_F(Scan, EachStructureAndScope) {
             reset_scan_state();
             init_drives("", dir.path());
             EXPECT_EQ(build(c.scope), "");
-            EXPECT_EQ(scan_state().structure, s == Structure::flat ? STRUCTURE_FLAT
+            EXPECT_EQ(scan_state().structure, s == Structure::flat   ? STRUCTURE_FLAT
                                               : s == Structure::deep ? STRUCTURE_DEEP
                                                                      : STRUCTURE_SEMIDEEP);
             std::vector<std::string> expect;
@@ -114,16 +117,30 @@ TEST_F(Scan, StructureDetection) {
         int structure;
         std::vector<std::string> list;
     } cases[] = {
-        {"both deep and semi-deep", {"L1/P01/10101A1A.DBF", "P01/10101B1A.DBF"}, LOOP_SCOPE, STRUCTURE_SEMIDEEP,
+        {"both deep and semi-deep",
+         {"L1/P01/10101A1A.DBF", "P01/10101B1A.DBF"},
+         LOOP_SCOPE,
+         STRUCTURE_SEMIDEEP,
          {"P01\\10101B1A.DBF"}},
-        {"other directory first", {"BACKUP/10101X1A.DBF", "L1/P01/10101A1A.DBF"}, LOOP_SCOPE, STRUCTURE_DEEP,
+        {"other directory first",
+         {"BACKUP/10101X1A.DBF", "L1/P01/10101A1A.DBF"},
+         LOOP_SCOPE,
+         STRUCTURE_DEEP,
          {"L1\\P01\\10101A1A.DBF"}},
-        {"loop directory form", {"L1X/P01/10101A1A.DBF", "L2/P01/20101A1A.DBF"},
-         "2???????.DBF", STRUCTURE_DEEP, {"L2\\P01\\20101A1A.DBF"}},
+        {"loop directory form",
+         {"L1X/P01/10101A1A.DBF", "L2/P01/20101A1A.DBF"},
+         "2???????.DBF",
+         STRUCTURE_DEEP,
+         {"L2\\P01\\20101A1A.DBF"}},
         {"PCU without scope drawings passed over",
-         {"L1/P01/10101A1A.DBF", "L1/P02/20201A1A.DBF", "L1/P03/10301A1A.DBF"}, LOOP_SCOPE, STRUCTURE_DEEP,
+         {"L1/P01/10101A1A.DBF", "L1/P02/20201A1A.DBF", "L1/P03/10301A1A.DBF"},
+         LOOP_SCOPE,
+         STRUCTURE_DEEP,
          {"L1\\P01\\10101A1A.DBF", "L1\\P03\\10301A1A.DBF"}},
-        {"flat beside empty PCU directories", {"P01/NOTES.TXT", "10101A1A.DBF"}, LOOP_SCOPE, STRUCTURE_FLAT,
+        {"flat beside empty PCU directories",
+         {"P01/NOTES.TXT", "10101A1A.DBF"},
+         LOOP_SCOPE,
+         STRUCTURE_FLAT,
          {"10101A1A.DBF"}},
         {"empty scope", {"10101A1A.DBF"}, "2???????.DBF", STRUCTURE_FLAT, {}},
     };
@@ -150,12 +167,12 @@ TEST_F(Scan, UnfamiliarSurroundings) {
 }
 
 TEST_F(Scan, FileSearchesTakeRegularFilesOnly) {
-    testutil::make_dirs(proj() + "/A.MHD");         // would be taken as the module header file
+    testutil::make_dirs(proj() + "/A.MHD");  // would be taken as the module header file
     testutil::make_dirs(proj() + "/10501A1A.DBF");
     ASSERT_EQ(::mkfifo((proj() + "/10501A2A.DBF").c_str(), 0644), 0);
     write_file(proj() + "/10501A3A.DBF", "");
     write_file(proj() + "/10501A4A.DBF", "");
-    ::chmod((proj() + "/10501A4A.DBF").c_str(), 0444);   // read-only still counts
+    ::chmod((proj() + "/10501A4A.DBF").c_str(), 0444);  // read-only still counts
     EXPECT_EQ(build(MODULE_SCOPE), "");
     EXPECT_EQ(records(proj() + "/LIST.DAT"), (std::vector<std::string>{"10501A3A.DBF", "10501A4A.DBF"}));
 }
@@ -192,7 +209,10 @@ TEST_F(Scan, HintOnAnotherDrive) {
 TEST_F(Scan, VerboseTraceOfDeepAndFlatWalks) {
     // A deep walk names its directory pattern once, before its first
     // directory search (the semi-deep walk names it at every call).
-    struct Case { Structure s; const char* screen; } cases[] = {
+    struct Case {
+        Structure s;
+        const char* screen;
+    } cases[] = {
         {Structure::deep,
          "I have concluded that there is a deep structure\n"
          "PCU pattern is L1\\P05\n"
@@ -215,8 +235,8 @@ TEST_F(Scan, VerboseTraceOfDeepAndFlatWalks) {
 
 TEST_F(Scan, HintForms) {
     struct Case {
-        std::string mhd;      // bytes of 10501.MHD in the start directory
-        const char* cwd;      // where the scan looks for drawings
+        std::string mhd;  // bytes of 10501.MHD in the start directory
+        const char* cwd;  // where the scan looks for drawings
         const char* screen;
     } cases[] = {
         {fixture::mhd_bytes("D:\\DRAWINGS "), "D:\\DRAWINGS", ""},
@@ -225,8 +245,8 @@ TEST_F(Scan, HintForms) {
         {fixture::mhd_bytes("\\SUB\\DEEP\\"), "Z:\\SUB\\DEEP", ""},
         {fixture::mhd_bytes("D:\\NOPE"), "Z:\\", "Cannot change to directory D:\\NOPE\n"},
         {fixture::mhd_bytes("Q:\\X"), "Z:\\", "Cannot change to directory Q:\\X\n"},
-        {fixture::mhd_bytes("D:\\DRAWINGS", 512, ' '), "Z:\\", ""},   // flag blank: no hint
-        {fixture::mhd_bytes("D:\\DRAWINGS", 150), "Z:\\", ""},        // too short for the flag
+        {fixture::mhd_bytes("D:\\DRAWINGS", 512, ' '), "Z:\\", ""},  // flag blank: no hint
+        {fixture::mhd_bytes("D:\\DRAWINGS", 150), "Z:\\", ""},       // too short for the flag
         // Too short for the whole hint: the missing bytes are zero, not junk.
         {fixture::mhd_bytes("D:\\DRAWINGS", 170), "Z:\\", "Cannot change to directory D:\\DRA\n"},
     };
@@ -279,7 +299,7 @@ TEST_F(Scan, FailedListWriteEndsWith255) {
     int code = 0;
     std::string screen;
     {
-        fixture::FileSizeLimit limit(LIST_RECORD_SIZE);   // room for one record
+        fixture::FileSizeLimit limit(LIST_RECORD_SIZE);  // room for one record
         screen = build(MODULE_SCOPE, false, &code);
     }
     EXPECT_EQ(screen, "Error writing list.dat in root directory\n");

@@ -64,12 +64,12 @@ TEST(Shape, LooksUpDirectionCountAndShapeOfEachBlock) {
     // their reference point (50 left or right of the origin) with their own.
     const Case cases[] = {
         {block_record(8, "OUTBLK", 1000, 1200, 35), 1, 'O', 1},
-        {block_record(8, "OUTBLK", 3500, 1200, 35), 1, 'O', 1},   // in the right half still an output
-        {block_record(8, "OUTBLK", 520, 1200, 35), 1, 'I', 1},    // point 30 outside the edge, block 20 inside
+        {block_record(8, "OUTBLK", 3500, 1200, 35), 1, 'O', 1},  // in the right half still an output
+        {block_record(8, "OUTBLK", 520, 1200, 35), 1, 'I', 1},   // point 30 outside the edge, block 20 inside
         {block_record(8, "INBLK", 1000, 1200, 35), 2, 'I', 1},
-        {block_record(7, "C7OUT", 1000, 1200, 56), 3, 'O', 2},    // outputs win over inputs
+        {block_record(7, "C7OUT", 1000, 1200, 56), 3, 'O', 2},  // outputs win over inputs
         {block_record(7, "C7IN", 1000, 1200, 76), 4, 'I', 3},
-        {block_record(7, "TWICE", 1000, 1200, 96), 6, 'O', 4},    // the later entry of a name
+        {block_record(7, "TWICE", 1000, 1200, 96), 6, 'O', 4},  // the later entry of a name
     };
     fixture::Workspace ws;
     ws.write("c/QPT/SHAPE.LBR", fixture::standard_library().bytes());
@@ -120,7 +120,7 @@ TEST(Shape, DirectDatHoldsEveryUsedEntryLinkedNewestFirst) {
 TEST(Shape, ShapeNumbersCountFreeEntriesAndStopAt255) {
     fixture::Workspace ws;
     ShapeLibrary lib;
-    lib.block(8);   // 255 entries
+    lib.block(8);  // 255 entries
     Shape tiny{"", fixture::class8_body(0, 0, 0, 0)};
     auto named = [&](std::string name) {
         Shape s = tiny;
@@ -129,7 +129,7 @@ TEST(Shape, ShapeNumbersCountFreeEntriesAndStopAt255) {
     };
     lib.shape(named("A1")).shape(named("A2")).free_entry();
     for (int p = 4; p <= 255; ++p) lib.shape(named("N" + std::to_string(p)));
-    lib.block(2);   // 63 entries: positions 256 on
+    lib.block(2);  // 63 entries: positions 256 on
     lib.shape(named("B1")).shape(named("B2"));
     std::string lbr = lib.bytes();
     ws.write("c/QPT/SHAPE.LBR", lbr);
@@ -195,9 +195,8 @@ TEST(Shape, DamagedDirectoriesEndWithoutLooping) {
         // second block's 3 and 11 of the shape bytes), and the second block,
         // lying inside them, is not read again.
         {"first block claims 8 sectors over the second", patched(lib.block_offset(0) + 12, 8), 17},
-        {"file ends in an entry", [&](const ShapeLibrary& l) {
-             return l.bytes().substr(0, static_cast<size_t>(l.entry_offset(1, 1)) + 7);
-         }, 4},
+        {"file ends in an entry",
+         [&](const ShapeLibrary& l) { return l.bytes().substr(0, static_cast<size_t>(l.entry_offset(1, 1)) + 7); }, 4},
         {"second block lies past the end", patched(lib.block_offset(0) + 2, 4000), 3},
         {"no directory at all", [](const ShapeLibrary&) { return std::string(600, '\0'); }, 0},
     };
@@ -223,10 +222,10 @@ TEST(Shape, MissingAndBadShapesAreReportedAndClearTheLastShape) {
     Shape neg{"NEGLEN", fixture::class8_body(0, 0, 0, 0)};
     neg.length_word = 10;
     Shape tiny{"TINY", Words{1, 2}};
-    Shape counts{"SHORT7", Words{3, 0, 100, -20, 110, -30}};   // 3 outputs, room for one
+    Shape counts{"SHORT7", Words{3, 0, 100, -20, 110, -30}};  // 3 outputs, room for one
     lib.shape(neg).shape(tiny).shape(counts).dangling("SECTOR0", 0, 1).dangling("FAR", 30000, 1);
     Shape cut{"CUT", fixture::class8_body(1, 2, 3, 4)};
-    cut.length_word = 15 + 400;   // the body runs past the end of the file
+    cut.length_word = 15 + 400;  // the body runs past the end of the file
     lib.shape(cut);
     const Case cases[] = {
         {"NOSUCH", qlx::SHAPE_NOT_FOUND, "Shape NOSUCH not found in SHAPE.LBR ... skipping\n"},
@@ -240,8 +239,8 @@ TEST(Shape, MissingAndBadShapesAreReportedAndClearTheLastShape) {
     fixture::Workspace ws;
     ws.write("c/QPT/SHAPE.LBR", lib.bytes());
     std::vector<Words> records{fixture::block_record(7, "C7OUT", 0, 0, 56)};
-    for (const Case& c : cases) records.push_back(fixture::block_record(c.name[0] == 'S' && c.name[1] == 'H' ? 7 : 8,
-                                                                        c.name, 0, 0, 35));
+    for (const Case& c : cases)
+        records.push_back(fixture::block_record(c.name[0] == 'S' && c.name[1] == 'H' ? 7 : 8, c.name, 0, 0, 35));
     std::vector<int> at = load(ws, records);
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
@@ -303,8 +302,8 @@ TEST(Shape, ExcludedBlocks) {
         int excluded;
     };
     const Case cases[] = {
-        {8, "BPB", 1}, {8, "BDIND", 1}, {8, "BDOUT", 1}, {8, "BDIN", 1},
-        {7, "BDIN", 0}, {8, "bdin", 0}, {8, "BDINX", 0}, {8, "OUTBLK", 0},
+        {8, "BPB", 1},  {8, "BDIND", 1}, {8, "BDOUT", 1}, {8, "BDIN", 1},
+        {7, "BDIN", 0}, {8, "bdin", 0},  {8, "BDINX", 0}, {8, "OUTBLK", 0},
     };
     for (const Case& c : cases) {
         Words block = fixture::block_record(c.cls, c.name, 0, 0, 35);

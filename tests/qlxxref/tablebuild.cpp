@@ -64,12 +64,13 @@ TEST_F(TableBuild, TakesBlocksFilesReferencesAndReportsBlanksAndDuplicates) {
     file("10501B2A.DBF");
     file("10502A1A.DBF");
 
-    EXPECT_EQ(ws.log(), "Duplicate output description A in file 10501A1A.DBF ... skipping\n\r"
-                        "Blank description in file 10501A1A.DBF \n\r"
-                        "Duplicate output description B in file 10501B2A.DBF ... skipping\n\r");
+    EXPECT_EQ(ws.log(),
+              "Duplicate output description A in file 10501A1A.DBF ... skipping\n\r"
+              "Blank description in file 10501A1A.DBF \n\r"
+              "Duplicate output description B in file 10501B2A.DBF ... skipping\n\r");
 
     qlx::WorkDb& db = qlx::work_db();
-    const int c7_at = 128 + 7;   // behind the 7-word frame record
+    const int c7_at = 128 + 7;  // behind the 7-word frame record
     auto a_out = entries(db.output, "A");
     ASSERT_EQ(a_out.size(), 2u);
     // The other module's A is newest; then the class-7 block's reference 1.

@@ -1,7 +1,7 @@
 #include "qlxxref/workdb.h"
 
-#include <gtest/gtest.h>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,18 +69,16 @@ TEST_F(WorkDbTest, FilesTheFirstAndSecondReferenceOfADescription) {
     file_ref('I', "FIC 101 PV", "10501A1A.DBF", 8, "K401-05.12");
     int b = hash_description("FIC 101 PV");
     EXPECT_EQ(bucket_of(file("inptindx.dat"), b), le32(46));
-    EXPECT_EQ(file("inptfile.dat"),
-              entry_bytes("K401-05.12", 8, -1, 46, 0, -1) + desc_bytes("FIC 101 PV", 0, -1));
+    EXPECT_EQ(file("inptfile.dat"), entry_bytes("K401-05.12", 8, -1, 46, 0, -1) + desc_bytes("FIC 101 PV", 0, -1));
     EXPECT_EQ(file("fileinfo.dat"), fileinfo_bytes("10501A1A.DBF", -1, 0, -1));
 
     // The same description again, from another drawing: a new entry at 86,
     // the description record rewritten, a second fileinfo record.
     file_ref('I', "FIC  101 PV", "L1\\P05\\10501A1A.DBF", 7, "K402-01.01");
-    EXPECT_EQ(file("inptfile.dat"), entry_bytes("K401-05.12", 8, -1, 46, 0, -1) +
-                                        desc_bytes("FIC 101 PV", 86, -1) +
+    EXPECT_EQ(file("inptfile.dat"), entry_bytes("K401-05.12", 8, -1, 46, 0, -1) + desc_bytes("FIC 101 PV", 86, -1) +
                                         entry_bytes("K402-01.01", 7, -1, 46, 68, 0));
-    EXPECT_EQ(file("fileinfo.dat"), fileinfo_bytes("10501A1A.DBF", -1, 0, -1) +
-                                        fileinfo_bytes("L1\\P05\\10501A1A.DBF", -1, 86, 0));
+    EXPECT_EQ(file("fileinfo.dat"),
+              fileinfo_bytes("10501A1A.DBF", -1, 0, -1) + fileinfo_bytes("L1\\P05\\10501A1A.DBF", -1, 86, 0));
     EXPECT_EQ(work_db().fileinfo_head, 68);
     EXPECT_EQ(file("ouptfile.dat"), "");
     EXPECT_EQ(file("ouptindx.dat").size(), 256u);
@@ -96,7 +94,7 @@ TEST_F(WorkDbTest, DrawingChainsAndFileinfoReuse) {
     ASSERT_EQ(db.fileinfo.size(), 2 * FILEINFO_RECORD_SIZE);
     FileinfoRecord second = read_fileinfo_at(db.fileinfo_head);
     EXPECT_EQ(f_name_text(second), "10502A1A.DBF");
-    EXPECT_EQ(second.first_output, NO_RECORD);   // inputs only
+    EXPECT_EQ(second.first_output, NO_RECORD);  // inputs only
     FileinfoRecord first = read_fileinfo_at(second.next);
     EXPECT_EQ(second.next, 0);
     EXPECT_EQ(first.next, NO_RECORD);
@@ -115,17 +113,15 @@ TEST_F(WorkDbTest, DrawingChainsAndFileinfoReuse) {
 }
 
 TEST_F(WorkDbTest, DescriptionEqualityAndHash) {
-    struct Case { const char* a; const char* b; int same; } cases[] = {
-        {"AB  CD  EF", "AB CD EF", 0},
-        {"AB CD", "ABCD", 1},
-        {"  AB CD", "AB CD", 0},
-        {"\t\nAB", "AB", 0},
-        {"AB \tCD", "AB\tCD", 0},    // a run counts as its last character
-        {"AB\t CD", "AB\tCD", 1},
-        {"AB CD ", "AB CD", 1},      // trailing white space counts
-        {"AB CD  ", "AB CD ", 0},
-        {"ab", "AB", 1},
-        {"", "   ", 0},
+    struct Case {
+        const char* a;
+        const char* b;
+        int same;
+    } cases[] = {
+        {"AB  CD  EF", "AB CD EF", 0}, {"AB CD", "ABCD", 1},     {"  AB CD", "AB CD", 0},
+        {"\t\nAB", "AB", 0},           {"AB \tCD", "AB\tCD", 0},  // a run counts as its last character
+        {"AB\t CD", "AB\tCD", 1},      {"AB CD ", "AB CD", 1},    // trailing white space counts
+        {"AB CD  ", "AB CD ", 0},      {"ab", "AB", 1},          {"", "   ", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.a) + "|" + c.b);
@@ -229,8 +225,8 @@ TEST_F(WorkDbTest, LookupsAgreeWithTheChainWalkAsTheIndexGrows) {
         filed.push_back(d);
         file_ref('O', d, "1050" + std::to_string(i % 7) + "A1A.DBF", 8, "R");
     }
-    filed.push_back(" TAG  12");                                       // folds to a filed one
-    filed.push_back("TAG 3 FLOW ALARM HIGH AND MUCH LONGER");          // longer than any record
+    filed.push_back(" TAG  12");                               // folds to a filed one
+    filed.push_back("TAG 3 FLOW ALARM HIGH AND MUCH LONGER");  // longer than any record
     for (const auto& d : filed) {
         DescriptionRecord r;
         int32_t off = NO_RECORD;
@@ -262,7 +258,7 @@ struct LiteralDb {
             write(off, b, 4);
         }
     };
-    File index[2], data[2], fileinfo;   // [0] inputs, [1] outputs
+    File index[2], data[2], fileinfo;  // [0] inputs, [1] outputs
     int32_t head = NO_RECORD;
 
     LiteralDb() {
@@ -379,8 +375,8 @@ TEST_F(WorkDbTest, FilesMatchTheRecordByRecordAlgorithms) {
         }
     }
     close_work_files();
-    const std::string* expect[5] = {&lit.index[0].bytes, &lit.data[0].bytes, &lit.index[1].bytes,
-                                    &lit.data[1].bytes, &lit.fileinfo.bytes};
+    const std::string* expect[5] = {&lit.index[0].bytes, &lit.data[0].bytes, &lit.index[1].bytes, &lit.data[1].bytes,
+                                    &lit.fileinfo.bytes};
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(read_file(tmp / dos::to_upper(WORK_FILE_NAMES[i])) == *expect[i]) << WORK_FILE_NAMES[i];
     EXPECT_GT(lit.data[0].bytes.size(), MAX_DIRTY_PAGES * WORK_PAGE_SIZE);
@@ -396,7 +392,7 @@ TEST_F(WorkDbTest, ModuleQueries) {
     EXPECT_EQ(is_duplicate_output("OUT1", "P05\\10502A1A.DBF"), 0);
     EXPECT_EQ(is_duplicate_output("OUT2", "10501A1A.DBF"), 0);
     EXPECT_EQ(is_class7_in_module("IN7", "10502Z9Z.DBF"), 1);
-    EXPECT_EQ(is_class7_in_module("IN7", "10503B1A.DBF"), 0);   // class 8 there
+    EXPECT_EQ(is_class7_in_module("IN7", "10503B1A.DBF"), 0);  // class 8 there
     EXPECT_EQ(is_class7_in_module("OUT1", "10501A1A.DBF"), 0);
 }
 
@@ -446,7 +442,13 @@ TEST_F(WorkDbTest, FailuresEndTheRun) {
 
     // An index that was never filled: the lookup's own messages.
     open_work_files();
-    screen = screen_of([] { DescriptionRecord r; int32_t o; find_description(work_db().input, "AB", r, o); }, &code);
+    screen = screen_of(
+        [] {
+            DescriptionRecord r;
+            int32_t o;
+            find_description(work_db().input, "AB", r, o);
+        },
+        &code);
     EXPECT_EQ(code, 1);
     EXPECT_EQ(screen, "PROB: AB 12\nError on index read ... Exiting\n");
 
@@ -460,10 +462,12 @@ TEST_F(WorkDbTest, FailuresEndTheRun) {
     ASSERT_TRUE(open_log("10501xrf.log"));
     {
         fixture::FileSizeLimit limit(300);
-        screen = screen_of([this] { 
-            for (int i = 0; i < 10; ++i) file_ref('I', "D" + std::to_string(i), "10501A1A.DBF", 8, "R");
-            flush_work_files();
-        }, &code);
+        screen = screen_of(
+            [this] {
+                for (int i = 0; i < 10; ++i) file_ref('I', "D" + std::to_string(i), "10501A1A.DBF", 8, "R");
+                flush_work_files();
+            },
+            &code);
     }
     EXPECT_EQ(code, 1);
     EXPECT_EQ(screen, "Error on work file inptfile.dat ... Exiting\n");
