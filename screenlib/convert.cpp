@@ -205,12 +205,6 @@ void upper_case_in_place(char* text) {
         if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
 }
 
-std::string upper_case_copy(const char* text) {
-    std::string out(text ? text : "");
-    upper_case_in_place(out.data());
-    return out;
-}
-
 int trailing_blanks_to_nul(char* buffer, int length) {
     if (!buffer) return 0;
     for (int i = length - 1; i >= 0 && buffer[i] == ' '; --i) buffer[i] = '\0';

@@ -58,9 +58,6 @@ int next_dsc_token(const char*& cursor, const char* delimiters, char* token, std
 // a to z become A to Z; other bytes stay.
 void upper_case_in_place(char* text);
 
-// A copy of the text (null: empty) with a to z as A to Z.
-std::string upper_case_copy(const char* text);
-
 // The blanks at the end of the buffer's first length bytes become NULs.
 int trailing_blanks_to_nul(char* buffer, int length);
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 
+#include "dos/names.h"
 #include "kit/kit.h"
 #include "screenlib/convert.h"
 #include "screenlib/listpage.h"
@@ -77,7 +78,7 @@ int get_pf_lst(file_node** list, const char* path, const char* pattern) {
         msg_continue(MSG_PATTERN_TOO_LONG, MSG_FATAL);
     }
     std::string pat = pattern && *pattern ? std::string(pattern) : std::string("*.*");
-    std::string dir = path && *path ? upper_case_copy(path) : std::string(".");
+    std::string dir = path && *path ? dos::to_upper(path) : std::string(".");
     if (static_cast<int>(dir.size()) > SELECTOR_PATH_MAX) msg_continue(MSG_PATH_TOO_LONG, MSG_FATAL);
     if (*list) msg_continue(MSG_LIST_NOT_NULL, MSG_FATAL);
     char buffer[PATH_BUFFER] = {};
@@ -93,7 +94,7 @@ int get_pf_lst(file_node** list, const char* path, const char* pattern) {
     lists() = FileListState{};
     lists().allocations_left = saved.allocations_left;
     bool left_out = false;
-    int r = load_directories(dir, upper_case_copy(pat.c_str()), false, left_out);
+    int r = load_directories(dir, dos::to_upper(pat.c_str()), false, left_out);
     if (r == RESULT_NO_MEMORY) {
         free_file_list(&lists().head);
     } else {
@@ -142,7 +143,7 @@ int scr_get_pf_lst(file_node** list, const char* path, const char* default_ext, 
         sel.default_pattern.clear();
         if (default_ext && *default_ext) {
             if (!check_dos_name(default_ext, 3)) msg_continue(MSG_INVALID_EXTENSION, MSG_FATAL);
-            sel.default_pattern = "*." + upper_case_copy(default_ext);
+            sel.default_pattern = "*." + dos::to_upper(default_ext);
         }
         kit::kit_clear_screen();
         s.head = *list;

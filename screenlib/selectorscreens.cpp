@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dos/names.h"
 #include "screenlib/convert.h"
 #include "screenlib/messages.h"
 #include "screenlib/paths.h"
@@ -46,10 +47,10 @@ bool check_selector_entry() {
     SelectorState& sel = selector_state();
     screen_field** t = sel.tables[sel.current_screen];
     char path[PATH_BUFFER] = {};
-    std::string typed = upper_case_copy(selector_field_text(*t[0]).c_str());
+    std::string typed = dos::to_upper(selector_field_text(*t[0]).c_str());
     std::strncpy(path, typed.c_str(), PATH_BUFFER - 1);
-    std::string pattern = upper_case_copy(selector_field_text(*t[1]).c_str());
-    std::string letter = upper_case_copy(selector_field_text(*t[2]).c_str());
+    std::string pattern = dos::to_upper(selector_field_text(*t[1]).c_str());
+    std::string letter = dos::to_upper(selector_field_text(*t[2]).c_str());
     bool wild = false;
     if (typed.size() > MAX_DOS_PATH || normalize_path(path, wild) != PATH_OK) {
         msg_continue(MSG_INVALID_PATH, MSG_WAIT);
