@@ -159,15 +159,10 @@ TEST_F(Selector, GetPfLstLeavesOutTooLongPaths) {
 // out with -1, the interactive load says so on the message line and goes
 // on. Run as an ordinary user (a superuser reads every directory).
 TEST_F(Selector, UnreadableDirectoriesAreSaid) {
-    if (::geteuid() == 0) {
-        if (!testutil::file_exists("/usr/bin/setpriv")) GTEST_SKIP() << "no setpriv to drop privileges";
-        run_as = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-    }
+    if (!testutil::ordinary_user_argv(run_as)) GTEST_SKIP() << "no setpriv to run as an ordinary user";
     files({"P/L1/A.DBF", "P/L2/B.DBF"});
     namespace fs = std::filesystem;
-    for (const auto& e : fs::recursive_directory_iterator(tmp.path()))
-        fs::permissions(e.path(), e.is_directory() ? fs::perms::all : fs::perms(0666));
-    fs::permissions(tmp.path(), fs::perms::all);
+    testutil::open_tree_to_others(tmp.path());
     struct Case {
         const char* locked;
         const char* get_out;

@@ -100,15 +100,10 @@ TEST_F(Program, EndsBeforeTheListsWriteNothing) {
 // before the selection screen, and the run goes on with the rest. Run as an
 // ordinary user (a superuser reads every directory).
 TEST_F(Program, UnreadableDirectoryIsSaidAndSkipped) {
-    if (::geteuid() == 0) {
-        if (!testutil::file_exists("/usr/bin/setpriv")) GTEST_SKIP() << "no setpriv to drop privileges";
-        run_as = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-    }
+    if (!testutil::ordinary_user_argv(run_as)) GTEST_SKIP() << "no setpriv to run as an ordinary user";
     for (auto n : {"L0/P000/M0000.MHD", "L0/P000/M000001A.DBF", "L0/P000/M0001.MHD", "L0/P001/M0002.MHD"}) file(n);
     namespace fs = std::filesystem;
-    for (const auto& e : fs::recursive_directory_iterator(tmp.path()))
-        fs::permissions(e.path(), e.is_directory() ? fs::perms::all : fs::perms(0666));
-    fs::permissions(tmp.path(), fs::perms::all);
+    testutil::open_tree_to_others(tmp.path());
     for (fs::perms locked : {fs::perms::none, fs::perms::owner_write | fs::perms::owner_exec}) {
         SCOPED_TRACE(static_cast<int>(locked));
         fs::permissions(proj("L0/P000"), locked);

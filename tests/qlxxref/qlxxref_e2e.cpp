@@ -474,13 +474,10 @@ TEST_F(Qlxxref, UnreadableDirectoryIsReportedAndSkipped) {
     put("c/PROJ/L1/P05/10501A1A.DBF", a.bytes());
     put("c/PROJ/L1/P06/10601A1A.DBF", b.bytes());
     namespace fs = std::filesystem;
-    for (const auto& e : fs::recursive_directory_iterator(tmp.path()))
-        fs::permissions(e.path(), e.is_directory() ? fs::perms::all : fs::perms(0666));
-    fs::permissions(tmp.path(), fs::perms::all);
+    testutil::open_tree_to_others(tmp.path());
     fs::permissions(tmp / "c/PROJ/L1/P06", fs::perms::owner_write | fs::perms::owner_exec);
     std::vector<std::string> argv;
-    if (::geteuid() == 0) argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-    if (!argv.empty() && !testutil::file_exists("/usr/bin/setpriv")) GTEST_SKIP() << "no setpriv to drop privileges";
+    if (!testutil::ordinary_user_argv(argv)) GTEST_SKIP() << "no setpriv to run as an ordinary user";
     argv.push_back(std::string(QPT_BIN_DIR) + "/qlxxref");
     testutil::RunOptions o;
     o.cwd = tmp / "c/PROJ";

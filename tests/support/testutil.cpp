@@ -175,6 +175,13 @@ bool ordinary_user_argv(std::vector<std::string>& argv) {
     return true;
 }
 
+void open_tree_to_others(const std::string& dir) {
+    namespace fs = std::filesystem;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        fs::permissions(e.path(), e.is_directory() ? fs::perms::all : fs::perms(0666));
+    fs::permissions(dir, fs::perms::all);
+}
+
 int run_as_ordinary_user(const std::function<int()>& f) {
     const pid_t pid = ::fork();
     if (pid < 0) return -1;

@@ -57,6 +57,9 @@ constexpr int kOrdinaryUser = 65534;
 // nothing for an ordinary user, setpriv to kOrdinaryUser for the superuser.
 // false when the superuser has no setpriv.
 bool ordinary_user_argv(std::vector<std::string>& argv);
+// Opens the tree below dir (dir too) to an ordinary user: every directory
+// rwx for all, every file 0666.
+void open_tree_to_others(const std::string& dir);
 // Runs f in a child process as an ordinary user and returns the child's exit
 // code, f's result (0 to 254), or -1 when the child could not be made or drop
 // its privileges.
