@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "dos/drives.h"
+#include "fuzz/filelist_check.h"
 #include "fuzz/support.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
@@ -151,49 +152,29 @@ std::string key_script(qfuzz::Choices& c) {
     return s;
 }
 
-bool regular_under_root(const std::string& dos_path) {
-    std::string host;
-    struct stat st;
-    return dos::resolve(dos_path, host) && qfuzz::host_under(host, dos::drive_root(dos_path[0] - 'A')) &&
-           ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// The list handed back with F10 or Esc.
+// The list handed back with F10 or Esc: besides the shape of every list,
+// runs sorted by directory and names within a run, each directory once and
+// each name once, only selected files of the default extension, at most the
+// maximum.
 void check_result(scr::file_node*& list, const std::string& default_pattern, int max_selected) {
-    int nodes = 0, run = 0;
-    const scr::file_node* header = nullptr;
-    std::string dir, last_dir, last_name;
-    auto close_run = [&] {
-        if (header && scr::get_run_count(header) != run) qfuzz::property_failed("a run's count is wrong");
-    };
-    for (scr::file_node *n = list, *prev = nullptr; n; prev = n, n = n->next) {
-        if (n->prev != prev) qfuzz::property_failed("a broken back link");
-        if (n->dir_text) {
-            close_run();
-            header = n;
-            run = 0;
-            last_dir = dir;
-            dir = n->dir_text.get();
-            if (nodes > 0 && !(last_dir < dir)) qfuzz::property_failed("runs not sorted by directory, or one twice");
-            if (!scr::test_flag_bit(n->flags, scr::FLAG_DIR_START)) qfuzz::property_failed("a run without its mark");
-            last_name.clear();
-        } else if (!header) {
-            qfuzz::property_failed("the list does not start with a directory");
-        } else if (scr::test_flag_bit(n->flags, scr::FLAG_DIR_START)) {
-            qfuzz::property_failed("a run mark without a directory");
-        }
-        const std::string name = n->name;
-        if (run > 0 && !(last_name < name)) qfuzz::property_failed("a run not sorted by name, or a name twice");
-        last_name = name;
-        if (!scr::test_flag_bit(n->flags, scr::FLAG_SELECTED)) qfuzz::property_failed("a file handed back unselected");
-        if (!scr::extension_matches(n->name, default_pattern)) qfuzz::property_failed("a file of another extension");
-        if (!regular_under_root(dir + "\\" + name)) qfuzz::property_failed("a listed file is no file under its root");
-        ++run;
-        ++nodes;
-    }
-    close_run();
+    std::string last_dir, last_name;
+    bool first = true;
+    const int nodes =
+        qfuzz::check_file_list(list, [&](const std::string& dir, const scr::file_node& n, bool starts_run) {
+            if (starts_run) {
+                if (!first && !(last_dir < dir)) qfuzz::property_failed("runs not sorted by directory, or one twice");
+                last_dir = dir;
+                last_name.clear();
+            }
+            const std::string name = n.name;
+            if (!starts_run && !(last_name < name)) qfuzz::property_failed("a run not sorted by name, or a name twice");
+            last_name = name;
+            first = false;
+            if (!scr::test_flag_bit(n.flags, scr::FLAG_SELECTED))
+                qfuzz::property_failed("a file handed back unselected");
+            if (!scr::extension_matches(n.name, default_pattern)) qfuzz::property_failed("a file of another extension");
+        });
     if (max_selected >= 0 && nodes > max_selected) qfuzz::property_failed("more files than the maximum");
-    if (scr::free_file_list(&list) != nodes || list) qfuzz::property_failed("the list did not free whole");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "dos/drives.h"
+#include "fuzz/filelist_check.h"
 #include "fuzz/support.h"
 #include "kit/testing.h"
 #include "screenlib/filelist.h"
@@ -94,38 +95,9 @@ void check_pattern(const std::string& pattern) {
     scr::extension_matches(copy.get(), "");
 }
 
-// The result list: runs that start with a directory's path under its drive's
-// root, counts that agree, links both ways; then freed.
+// The result list keeps the shape of every list handed back; then freed.
 void check_list(scr::file_node*& list) {
-    int nodes = 0;
-    int run = 0;
-    scr::file_node* header = nullptr;
-    const char* dir = nullptr;
-    auto close_run = [&] {
-        if (header && scr::get_run_count(header) != run) qfuzz::property_failed("a run's count is wrong");
-    };
-    for (scr::file_node *n = list, *prev = nullptr; n; prev = n, n = n->next) {
-        if (n->prev != prev) qfuzz::property_failed("a broken back link");
-        if (n->dir_text) {
-            close_run();
-            header = n;
-            run = 0;
-            dir = n->dir_text.get();
-            if (!scr::test_flag_bit(n->flags, scr::FLAG_DIR_START)) qfuzz::property_failed("a run without its mark");
-        } else if (!dir) {
-            qfuzz::property_failed("the list does not start with a directory");
-        }
-        ++run;
-        ++nodes;
-        std::string full = std::string(dir) + "\\" + n->name;
-        std::string host;
-        struct stat st;
-        if (!dos::resolve(full, host) || !qfuzz::host_under(host, dos::drive_root(dir[0] - 'A')) ||
-            stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-            qfuzz::property_failed("a listed file is no file under its drive's root");
-    }
-    close_run();
-    if (scr::free_file_list(&list) != nodes || list) qfuzz::property_failed("the list did not free whole");
+    qfuzz::check_file_list(list, [](const std::string&, const scr::file_node&, bool) {});
 }
 
 }  // namespace
