@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/signals.h"
 #include "dos/files.h"
 
 namespace dos {
@@ -139,18 +140,8 @@ int rewrite_host_bytes(const std::string& host_path, std::string_view bytes) {
     if (!rewrite_target(host_path, target, st)) return -1;
     int fd = open_temporary(target, st.st_mode, st.st_uid, st.st_gid, temp);
     if (fd < 0) return -1;
-    bool ok = true;
-    int e = 0;
-    for (size_t done = 0; done < bytes.size();) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            e = n < 0 ? errno : EIO;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
+    bool ok = qpt::write_all(fd, bytes.data(), bytes.size());
+    int e = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
         e = errno;
