@@ -83,7 +83,7 @@ protected:
         testutil::RunOptions o;
         o.cwd = cwd.empty() ? tmp / "d" : cwd;
         o.env = {{"QPT_BACKEND", "headless"},
-                 {"QPT_DRIVES", "D=" + tmp / "d"},
+                 {"QPT_DRIVES", (drive_c.empty() ? std::string() : "C=" + drive_c + ";") + "D=" + tmp / "d"},
                  {"QPT_KEYS", tmp / "keys"},
                  {"QPT_SCREEN_LOG", tmp / "log"},
                  {"QPT_SHELL", "/bin/true"}};
@@ -119,6 +119,7 @@ protected:
     TempDir tmp;
     std::string cwd;
     std::vector<std::string> run_as;  // a prefix of the program's argument vector
+    std::string drive_c;              // drive C's directory; empty: the shipped one
 };
 
 // ---------------------------------------------------------------- get_pf_lst
@@ -162,6 +163,10 @@ TEST_F(Selector, UnreadableDirectoriesAreSaid) {
     if (!testutil::ordinary_user_argv(run_as)) GTEST_SKIP() << "no setpriv to run as an ordinary user";
     files({"P/L1/A.DBF", "P/L2/B.DBF"});
     namespace fs = std::filesystem;
+    // A copy of the shipped drive C in the test's folder: the ordinary user
+    // may not reach the source tree.
+    drive_c = tmp / "c";
+    fs::copy(std::string(QPT_SOURCE_DIR) + "/data/c", drive_c, fs::copy_options::recursive);
     testutil::open_tree_to_others(tmp.path());
     struct Case {
         const char* locked;
